@@ -1,0 +1,55 @@
+#include "Chart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+#include <QPieSlice>
+
+#include "QtText.h"
+
+namespace {
+
+QColor ToQColor(TColor colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+TColor FromQColor(const QColor& colour)
+{
+    return static_cast<TColor>(colour.red()) | static_cast<TColor>(colour.green()) << 8 | static_cast<TColor>(colour.blue()) << 16;
+}
+
+}  // namespace
+
+TChart::TChart(std::string name, QWidget* parent) : TControl(std::move(name), new QChartView(parent))
+{
+    auto* view = static_cast<QChartView*>(widget());
+    chart_ = view->chart();
+    chart_->legend()->hide();
+    chart_->setBackgroundRoundness(0);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setRenderHint(QPainter::Antialiasing);
+}
+
+void TChart::SetBorderWidth(int pixels) { chart_->setMargins(QMargins(pixels, pixels, pixels, pixels)); }
+
+TPieSeries::TPieSeries(std::string name, TChart& chart) : TComponent(std::move(name)), series_(new QPieSeries(chart.chart()))
+{
+    chart.chart()->addSeries(series_);  // the chart takes the series over from its parent
+}
+
+void TPieSeries::Clear() { series_->clear(); }
+
+void TPieSeries::SetMarksVisible(bool visible)
+{
+    marksVisible_ = visible;
+    series_->setLabelsVisible(visible);
+}
+
+void TPieSeries::Add(double value, const std::string& label, TColor colour)
+{
+    QPieSlice* slice = series_->append(ToQString(label), value);
+    slice->setColor(ToQColor(colour));
+    slice->setLabelVisible(marksVisible_);
+}
+
+int TPieSeries::Count() const { return static_cast<int>(series_->count()); }
+double TPieSeries::Value(int index) const { return series_->slices().at(index)->value(); }
+std::string TPieSeries::Label(int index) const { return FromQString(series_->slices().at(index)->label()); }
+TColor TPieSeries::Colour(int index) const { return FromQColor(series_->slices().at(index)->color()); }

@@ -1,0 +1,117 @@
+#include "ExtCtrls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "BitmapPainter.h"
+#include "SysUtils.h"
+
+namespace {
+
+bool HasBitmapExtension(const std::string& fileName)
+{
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".bmp";
+}
+
+class ImageView : public QWidget {
+public:
+    ImageView(QWidget* parent, TImage& image) : QWidget(parent), image_(image) { setMouseTracking(true); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TPicture* picture = image_.Picture();
+        if (!picture->HasGraphic()) return;
+        QPainter painter(this);
+        PaintBitmap(painter, *picture->Bitmap(), event->rect());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!image_.OnMouseMove) return;
+        const Qt::MouseButtons buttons = event->buttons();
+        const Qt::KeyboardModifiers keys = event->modifiers();
+        TShiftState shift{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),
+                          keys.testFlag(Qt::AltModifier), buttons.testFlag(Qt::LeftButton),
+                          buttons.testFlag(Qt::RightButton), buttons.testFlag(Qt::MiddleButton)};
+        const QPoint at = event->position().toPoint();
+        image_.OnMouseMove(&image_, shift, at.x(), at.y());
+    }
+
+private:
+    TImage& image_;
+};
+
+}  // namespace
+
+void TPicture::LoadFromFile(const std::string& fileName)
+{
+    if (!HasBitmapExtension(fileName)) throw EInvalidGraphic("Unknown picture file extension (" + fileName + ")");
+    auto loaded = std::make_unique<TBitmap>();
+    loaded->LoadFromFile(fileName);
+    bitmap_ = std::move(loaded);
+    changed_();
+}
+
+void TPicture::SaveToFile(const std::string& fileName) const
+{
+    if (!bitmap_) throw Exception("Cannot save an empty picture to " + fileName);
+    bitmap_->SaveToFile(fileName);
+}
+
+void TPicture::Assign(const TBitmap& bitmap)
+{
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    bitmap_ = std::move(copy);
+    changed_();
+}
+
+TBitmap* TPicture::Bitmap()
+{
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return bitmap_.get();
+}
+
+TImage::TImage(std::string name, QWidget* parent)
+    : TControl(std::move(name), new ImageView(parent, *this)), picture_([this] { widget()->update(); })
+{
+}
+
+TImage::~TImage() = default;
+
+TTimer::TTimer(std::string name, QWidget* owner) : TComponent(std::move(name)), timer_(new QTimer(owner))
+{
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, [this] {
+        if (OnTimer) OnTimer(this);
+    });
+    Restart();
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Restart();
+}
+
+void TTimer::SetInterval(int milliseconds)
+{
+    if (milliseconds == interval_) return;
+    interval_ = milliseconds;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    timer_->stop();
+    if (enabled_ && interval_ > 0) timer_->start(interval_);
+}

@@ -1,0 +1,288 @@
+#include "FileCtrl.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fnmatch.h>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "QtText.h"
+#include "SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    const int order = ToQString(a).compare(ToQString(b), Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+}
+
+std::string Normalised(const std::string& directory)
+{
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(fs::absolute(directory, error), error);
+    if (error) path = fs::absolute(directory);
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+void MakeCurrent(const std::string& directory)
+{
+    if (::chdir(directory.c_str()) != 0) throw EFOpenError("Cannot open folder " + directory);
+}
+
+void SetRowHeight(QListWidget* list, int pixels)
+{
+    list->setUniformItemSizes(true);
+    list->setProperty("rowHeight", pixels);
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSizeHint(QSize(0, pixels));
+}
+
+void AddRow(QListWidget* list, const QString& text)
+{
+    auto* item = new QListWidgetItem(text, list);
+    const QVariant height = list->property("rowHeight");
+    if (height.isValid()) item->setSizeHint(QSize(0, height.toInt()));
+}
+
+// A list whose entries open on a double-click or on Enter.
+class FolderList : public QListWidget {
+public:
+    FolderList(QWidget* parent, TDirectoryListBox& owner) : QListWidget(parent), owner_(owner)
+    {
+        connect(this, &QListWidget::itemDoubleClicked, [this](QListWidgetItem* item) { owner_.OpenEntry(row(item)); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+            owner_.OpenEntry(currentRow());
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+private:
+    TDirectoryListBox& owner_;
+};
+
+}  // namespace
+
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    return fs::current_path(error).string();
+}
+
+// --- the file list
+
+TFileListBox::TFileListBox(std::string name, QWidget* parent)
+    : TControl(std::move(name), new QListWidget(parent)), list_(static_cast<QListWidget*>(widget()))
+{
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TFileListBox::SetMask(const std::string& mask)
+{
+    mask_ = mask;
+    if (!directory_.empty()) ReadEntries();
+}
+
+void TFileListBox::SetItemHeight(int pixels) { SetRowHeight(list_, pixels); }
+
+void TFileListBox::SetDirectory(const std::string& directory)
+{
+    const std::string folder = Normalised(directory);
+    if (folder == directory_) return;
+    directory_ = folder;
+    ReadEntries();
+}
+
+void TFileListBox::Update() { ReadEntries(); }
+
+void TFileListBox::ReadEntries()
+{
+    MakeCurrent(directory_);
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) continue;
+        if (::fnmatch(mask_.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    list_->clear();
+    for (const std::string& name : names) AddRow(list_, ToQString(name));
+}
+
+int TFileListBox::Count() const { return list_->count(); }
+
+std::string TFileListBox::Item(int index) const
+{
+    if (index < 0 || index >= list_->count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return FromQString(list_->item(index)->text());
+}
+
+int TFileListBox::ItemIndex() const
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->row(selected.front());
+}
+
+void TFileListBox::Select(int index)
+{
+    QListWidgetItem* item = list_->item(index);
+    if (!item) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    const QSignalBlocker quiet(list_);
+    list_->clearSelection();
+    list_->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    list_->scrollToItem(item);
+}
+
+// --- the drive box
+
+TDriveComboBox::TDriveComboBox(std::string name, QWidget* parent)
+    : TControl(std::move(name), new QComboBox(parent)), combo_(static_cast<QComboBox*>(widget())), drives_(Drives())
+{
+    for (const std::string& drive : drives_) combo_->addItem(ToQString(drive));
+    FollowDirectory(CurrentDirectory());
+    QObject::connect(combo_, &QComboBox::activated, [this](int index) { ChooseDrive(drives_.at(index)); });
+}
+
+std::vector<std::string> TDriveComboBox::Drives()
+{
+    std::vector<std::string> drives{"/"};
+    std::ifstream mounts("/proc/mounts");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint;
+        fields >> device >> mountPoint;
+        if (device.rfind("/dev/", 0) != 0 || mountPoint == "/") continue;
+        if (std::find(drives.begin(), drives.end(), mountPoint) == drives.end()) drives.push_back(mountPoint);
+    }
+    std::sort(drives.begin(), drives.end());
+    return drives;
+}
+
+std::string TDriveComboBox::DriveOf(const std::string& directory, const std::vector<std::string>& drives)
+{
+    std::string best = "/";
+    for (const std::string& drive : drives) {
+        const bool inside = directory == drive || directory.rfind(drive + "/", 0) == 0;
+        if (inside && drive.size() > best.size()) best = drive;
+    }
+    return best;
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* list)
+{
+    dirList_ = list;
+    if (list) list->SetDriveCombo(this);
+}
+
+std::string TDriveComboBox::Drive() const { return FromQString(combo_->currentText()); }
+
+void TDriveComboBox::FollowDirectory(const std::string& directory)
+{
+    const std::string drive = DriveOf(directory, drives_);
+    folderOfDrive_[drive] = directory;
+    const QSignalBlocker quiet(combo_);
+    combo_->setCurrentIndex(combo_->findText(ToQString(drive)));
+}
+
+void TDriveComboBox::ChooseDrive(const std::string& drive)
+{
+    const auto remembered = folderOfDrive_.find(drive);
+    const std::string folder = remembered != folderOfDrive_.end() ? remembered->second : drive;
+    if (dirList_) dirList_->SetDirectory(folder);
+    else FollowDirectory(folder);
+}
+
+// --- the folder list
+
+TDirectoryListBox::TDirectoryListBox(std::string name, QWidget* parent)
+    : TControl(std::move(name), new FolderList(parent, *this)), list_(static_cast<QListWidget*>(widget()))
+{
+    directory_ = Normalised(CurrentDirectory());
+    ShowEntries();
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* list)
+{
+    fileList_ = list;
+    if (fileList_) fileList_->SetDirectory(directory_);
+}
+
+void TDirectoryListBox::SetDriveCombo(TDriveComboBox* combo)
+{
+    driveCombo_ = combo;
+    if (driveCombo_) driveCombo_->FollowDirectory(directory_);
+}
+
+void TDirectoryListBox::SetItemHeight(int pixels) { SetRowHeight(list_, pixels); }
+
+void TDirectoryListBox::SetDirectory(const std::string& directory)
+{
+    const std::string folder = Normalised(directory);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw EFOpenError("Cannot open folder " + directory);
+    if (folder != directory_) {
+        MakeCurrent(folder);
+        directory_ = folder;
+        ShowEntries();
+    }
+    if (driveCombo_) driveCombo_->FollowDirectory(directory_);
+    if (fileList_) fileList_->SetDirectory(directory_);
+}
+
+void TDirectoryListBox::OpenEntry(int index)
+{
+    if (index < 0 || index >= static_cast<int>(entryPaths_.size())) return;
+    SetDirectory(entryPaths_[static_cast<std::size_t>(index)]);
+}
+
+int TDirectoryListBox::Count() const { return list_->count(); }
+std::string TDirectoryListBox::Item(int index) const { return FromQString(list_->item(index)->text()); }
+
+void TDirectoryListBox::ShowEntries()
+{
+    list_->clear();
+    entryPaths_.clear();
+    const fs::path folder(directory_);
+    fs::path level;
+    int depth = 0;
+    for (const fs::path& part : folder) {
+        level /= part;
+        const std::string label = part.string() == "/" ? "/" : part.string();
+        AddRow(list_, QString(depth * 2, ' ') + ToQString(label));
+        entryPaths_.push_back(level.string());
+        ++depth;
+    }
+    list_->setCurrentRow(depth - 1);
+
+    std::vector<std::string> subFolders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statError;
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name.front() != '.' && it->is_directory(statError)) subFolders.push_back(name);
+    }
+    std::sort(subFolders.begin(), subFolders.end(), LessIgnoringCase);
+    for (const std::string& name : subFolders) {
+        AddRow(list_, QString(depth * 2, ' ') + ToQString(name));
+        entryPaths_.push_back((folder / name).string());
+    }
+}

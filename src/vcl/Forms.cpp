@@ -1,0 +1,194 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "FormBuilder.h"
+#include "QtText.h"
+#include "SysUtils.h"
+
+namespace {
+
+TApplication TheApplication;
+
+// Typical frame of a sizeable window: what the outer size holds beyond the client area
+// until the window system tells the real figures.
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 31;
+
+class FormWindow : public QMainWindow {
+public:
+    FormWindow(QSize outer) : outer_(outer) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (Application->MainForm() && Application->MainForm()->window() == this) Application->Terminate();
+        QMainWindow::closeEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QMainWindow::showEvent(event);
+        // Once the window system has framed the window, the outer size is made exact.
+        QTimer::singleShot(0, this, [this] {
+            const QSize frame = frameGeometry().size() - geometry().size();
+            resize(outer_ - frame);
+        });
+    }
+
+private:
+    QSize outer_;
+};
+
+std::string ExecutablePath()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("framescope") : path.string();
+}
+
+}  // namespace
+
+TApplication* Application = &TheApplication;
+
+std::string ExceptionBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) return message + ".";
+    return message;
+}
+
+std::string DefaultTitle(const std::string& executablePath)
+{
+    std::string title = std::filesystem::path(executablePath).filename().string();
+    title = title.substr(0, title.find('.'));
+    for (std::size_t i = 1; i < title.size(); ++i) title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+    return title;
+}
+
+std::string ErrorMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "";
+    }
+}
+
+// --- forms
+
+struct TForm::Impl {
+    std::vector<std::unique_ptr<TComponent>> components;
+    std::map<std::string, TComponent*> byName;
+    std::unique_ptr<FormWindow> window;  // declared last: its widgets go before the components
+};
+
+TForm::TForm(TComponent*, const TFormDescription& description, const THandlerTable& handlers)
+    : TComponent(description.name), impl_(std::make_unique<Impl>())
+{
+    const QSize outer(description.width, description.height);
+    impl_->window = std::make_unique<FormWindow>(outer);
+    FormWindow& window = *impl_->window;
+    window.setWindowTitle(ToQString(description.caption));
+    QFont font;
+    font.setFamilies({ToQString(description.fontName), "Noto Sans CJK TC", "Noto Sans CJK SC"});
+    font.setPixelSize(description.fontHeight);
+    window.setFont(font);
+    QPalette palette = window.palette();
+    const TColor c = description.color;
+    palette.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    window.setPalette(palette);
+    window.setCentralWidget(new QWidget(&window));
+    window.centralWidget()->setAutoFillBackground(true);
+    window.move(description.left, description.top);
+    window.resize(outer - QSize(kFrameWidth, kFrameHeight));
+    if (description.menu.empty()) window.menuBar()->hide();
+
+    impl_->components = BuildComponents(*this, window, description, handlers);
+    for (const auto& component : impl_->components) impl_->byName[component->Name()] = component.get();
+}
+
+TForm::~TForm() = default;
+
+TComponent* TForm::FindComponent(const std::string& name) const
+{
+    const auto found = impl_->byName.find(name);
+    return found == impl_->byName.end() ? nullptr : found->second;
+}
+
+std::string TForm::Caption() const { return FromQString(impl_->window->windowTitle()); }
+int TForm::Left() const { return impl_->window->frameGeometry().x(); }
+int TForm::Top() const { return impl_->window->frameGeometry().y(); }
+int TForm::Width() const { return impl_->window->frameGeometry().width(); }
+int TForm::Height() const { return impl_->window->frameGeometry().height(); }
+void TForm::Refresh() { impl_->window->repaint(); }
+void TForm::Show() { impl_->window->show(); }
+void TForm::Close() { impl_->window->close(); }
+QMainWindow* TForm::window() const { return impl_->window.get(); }
+
+// --- the application
+
+TApplication::TApplication() : TComponent("Application") {}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    qt_.reset();
+}
+
+void TApplication::Initialize()
+{
+    if (qt_) return;
+    argv0_ = ExecutablePath();
+    title_ = DefaultTitle(argv0_);
+    argv_[0] = argv0_.data();
+    qt_ = std::make_unique<QApplication>(argc_, argv_);
+    qt_->setApplicationName(ToQString(title_));
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+
+void TApplication::DestroyForms()
+{
+    forms_.clear();
+    terminated_ = false;
+}
+
+void TApplication::Run()
+{
+    TForm* main = MainForm();
+    if (!main) return;
+    main->Show();
+    qt_->exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::HandleEvent(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+void TApplication::ShowException(std::exception_ptr error)
+{
+    const std::string text = ExceptionBoxText(ErrorMessage(error));
+    if (!qt_) {
+        std::cerr << title_ << ": " << text << '\n';
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(text), QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,41 @@
+#include "StdCtrls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "QtText.h"
+
+TGroupBox::TGroupBox(std::string name, QWidget* parent)
+    : TControl(std::move(name), new QGroupBox(parent)), box_(static_cast<QGroupBox*>(widget()))
+{
+}
+
+std::string TGroupBox::Caption() const { return FromQString(box_->title()); }
+void TGroupBox::SetCaption(const std::string& caption) { box_->setTitle(ToQString(caption)); }
+
+void TGroupBox::SetFlat(bool flat)
+{
+    box_->setStyleSheet(flat ? "QGroupBox { border: 1px solid black; margin-top: 6px; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 8px; }"
+                             : "");
+}
+
+TLabel::TLabel(std::string name, QWidget* parent)
+    : TControl(std::move(name), new QLabel(parent)), label_(static_cast<QLabel*>(widget()))
+{
+}
+
+std::string TLabel::Caption() const { return FromQString(label_->text()); }
+void TLabel::SetCaption(const std::string& caption) { label_->setText(ToQString(caption)); }
+
+TButton::TButton(std::string name, QWidget* parent)
+    : TControl(std::move(name), new QPushButton(parent)), button_(static_cast<QPushButton*>(widget()))
+{
+    QObject::connect(button_, &QPushButton::clicked, [this] {
+        if (OnClick) OnClick(this);
+    });
+}
+
+std::string TButton::Caption() const { return FromQString(button_->text()); }
+void TButton::SetCaption(const std::string& caption) { button_->setText(ToQString(caption)); }
