@@ -37,7 +37,7 @@ public:
 const TFormDescription TThrowingForm::Description{
     "Throwing", "Throwing", 0, 0, 200, 100, 0x00FFFFFF, "Sans", 11, "",
     {{"Button1", TComponentKind::Button, "", 8, 8, 60, 20, {{"Caption", "Go"}}, {{"OnClick", "Button1Click"}}},
-     {"Timer1", TComponentKind::Timer, "", 0, 0, 0, 0, {{"Interval", 5}}, {{"OnTimer", "Timer1Timer"}}}},
+     {"Timer1", TComponentKind::Timer, "", 0, 0, 0, 0, {{"Enabled", false}, {"Interval", 5}}, {{"OnTimer", "Timer1Timer"}}}},
 };
 const THandlerTable TThrowingForm::Handlers{
     {"Button1Click", &TThrowingForm::Button1Click},
@@ -92,6 +92,7 @@ TEST_F(MainWindowTest, WhatEscapesAHandlerIsShownAndTheLoopGoesOn)
     EXPECT_EQ(boxes.boxes()[0].icon, ModalBoxRecorder::Icon::Critical);
 
     // A thrown object that is no exception gives an empty box; the timer keeps ticking.
+    form->Timer1->SetEnabled(true);
     ASSERT_TRUE(PumpUntil([&] { return form->ticks >= 3; }));
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[1].text, "");

@@ -104,8 +104,17 @@ TEST_F(MainWindowTest, TabMovesThroughThePlayerPanelInItsOrder)
     TForm1& form = CreateMainWindow();
     const std::vector<TControl*> order{form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1,
                                        form.Button2, form.Button1, form.TrackBar1};
+    // The next control that can take the focus, passing over the parts inside a control.
+    const auto nextStop = [&](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && (next->focusPolicy() == Qt::NoFocus || next->focusProxy() || !next->isEnabled() ||
+                                (next->parentWidget() && next->parentWidget() != form.GroupBox6->widget() &&
+                                 next->parentWidget() != form.window()->centralWidget())))
+            next = next->nextInFocusChain();
+        return next;
+    };
     for (std::size_t i = 1; i < order.size(); ++i)
-        EXPECT_EQ(order[i - 1]->widget()->nextInFocusChain(), order[i]->widget()) << order[i]->Name();
+        EXPECT_EQ(nextStop(order[i - 1]->widget()), order[i]->widget()) << order[i]->Name();
 }
 
 TEST_F(MainWindowTest, SettingsOfTheTimerTrackBarPieAndMenu)
