@@ -34,3 +34,12 @@ struct TBitmap::Image {
         return dib.get() + RowStride(width) * static_cast<std::size_t>(height - 1 - y);
     }
 };
+
+// A block of size bytes, cleared or left as it comes; raises std::bad_alloc when memory runs out.
+PixelBlock AllocateZeroedBlock(std::size_t size);
+PixelBlock AllocateBlock(std::size_t size);
+
+// The picture's pixels in the 24-bit block form, whatever the picture's depth.
+void FillDibFromPicture(TBitmap::Image& image, const QImage& picture);
+// A top-down Qt copy of a 24-bit image.
+QImage PictureFromDib(const TBitmap::Image& image);

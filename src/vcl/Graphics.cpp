@@ -1,23 +1,16 @@
-// TBitmap and its canvas: size, pixel format, rows and pixels. The BMP file reading and
-// writing live in BmpFile.cpp.
+// TBitmap and its canvas: size, pixel format, rows and pixels. Files are read and written by
+// BmpReader and BmpWriter.
 #include "Graphics.h"
 
 #include "BitmapImage.h"
+#include "BmpReader.h"
+#include "BmpWriter.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
-
-PixelBlock AllocateZeroedBlock(std::size_t size)
-{
-    if (size == 0) return PixelBlock();
-    PixelBlock block(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-    if (!block) throw std::bad_alloc();
-    return block;
-}
 
 void CheckDimension(int size)
 {
@@ -79,22 +72,6 @@ QImage ConvertPicture(const QImage& picture, TPixelFormat format)
     return picture.convertToFormat(QtFormatOf(format));
 }
 
-// A view of the block reads it top row last; mirroring it gives Qt's top-down copy in one pass.
-QImage PictureFromDib(const TBitmap::Image& image)
-{
-    const QImage bottomUp(image.dib.get(), image.width, image.height,
-                          static_cast<qsizetype>(TBitmap::RowStride(image.width)), QImage::Format_BGR888);
-    return bottomUp.mirrored(false, true);
-}
-
-void FillDibFromPicture(TBitmap::Image& image, const QImage& picture)
-{
-    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
-    image.dib = AllocateZeroedBlock(image.DibSize());
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
-    for (int y = 0; y < image.height; ++y) std::memcpy(image.DibRow(y), bgr.constScanLine(y), rowBytes);
-}
-
 void ResizeDib(TBitmap::Image& image, int width, int height)
 {
     TBitmap::Image resized;
@@ -137,6 +114,17 @@ TBitmap::TBitmap() : image_(std::make_unique<Image>()), canvas_(*this) {}
 
 TBitmap::~TBitmap() = default;
 
+// The new image is complete before it replaces the old one, so a failed load changes nothing.
+void TBitmap::LoadFromFile(const std::string& fileName)
+{
+    *image_ = ReadBmpFile(fileName);
+}
+
+void TBitmap::SaveToFile(const std::string& fileName) const
+{
+    WriteBmpFile(fileName, *image_);
+}
+
 void TBitmap::Assign(const TBitmap& source)
 {
     if (&source == this) return;
@@ -146,8 +134,7 @@ void TBitmap::Assign(const TBitmap& source)
     copy->height = source.image_->height;
     copy->picture = source.image_->picture;
     if (source.image_->dib) {
-        copy->dib = PixelBlock(static_cast<std::uint8_t*>(std::malloc(copy->DibSize())));
-        if (!copy->dib) throw std::bad_alloc();
+        copy->dib = AllocateBlock(copy->DibSize());
         std::memcpy(copy->dib.get(), source.image_->dib.get(), copy->DibSize());
     }
     image_ = std::move(copy);

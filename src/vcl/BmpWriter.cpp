@@ -1,0 +1,155 @@
+// BMP files out. The bitmap's 24-bit memory already is the file's pixel block, so a file is
+// one 54-byte header and that block, handed to the system in one writev. It goes to a hidden
+// temporary file in the target's folder first and is renamed over the target only once it
+// is complete: a failure part-way leaves the earlier file of that name untouched.
+#include "BmpWriter.h"
+
+#include "BmpFormat.h"
+#include "SysUtils.h"
+#include "UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+constexpr std::size_t kHeadersSize = bmp::kFileHeaderSize + bmp::kInfoHeaderSize;
+using BmpHeaders = std::array<std::uint8_t, kHeadersSize>;
+
+BmpHeaders HeadersFor(int width, int height)
+{
+    const auto pixelBytes = static_cast<std::uint32_t>(TBitmap::RowStride(width) * static_cast<std::size_t>(height));
+    BmpHeaders headers{};
+    std::uint8_t* file = headers.data();
+    file[0] = 'B';
+    file[1] = 'M';
+    bmp::PutU32(file + 2, static_cast<std::uint32_t>(kHeadersSize) + pixelBytes);
+    bmp::PutU32(file + 10, static_cast<std::uint32_t>(kHeadersSize));
+    std::uint8_t* info = file + bmp::kFileHeaderSize;
+    bmp::PutU32(info, bmp::kInfoHeaderSize);
+    bmp::PutU32(info + 4, static_cast<std::uint32_t>(width));
+    bmp::PutU32(info + 8, static_cast<std::uint32_t>(height));  // positive: rows bottom-up
+    bmp::PutU16(info + 12, 1);
+    bmp::PutU16(info + 14, 24);
+    bmp::PutU32(info + 16, bmp::kRgb);
+    bmp::PutU32(info + 20, pixelBytes);
+    // Resolution, colours used and colours important stay 0.
+    return headers;
+}
+
+[[noreturn]] void FailToCreate(const std::string& fullName)
+{
+    throw EFCreateError("Cannot create file " + fullName);
+}
+
+[[noreturn]] void FailToWrite()
+{
+    throw EWriteError("Stream write error");
+}
+
+// The system lets root write anything, so a file whose owner may not write it is protected
+// here, by its mode.
+void CheckReplaceable(const std::filesystem::path& target)
+{
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) {
+        if (errno == ENOENT) return;
+        FailToCreate(target.string());
+    }
+    if (S_ISDIR(status.st_mode) || !(status.st_mode & S_IWUSR)) FailToCreate(target.string());
+}
+
+// A hidden file beside the target that goes away again unless it is moved into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& target) : target_(target)
+    {
+        static std::atomic<unsigned> serial{0};
+        const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+        for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
+            path_ = target.parent_path() / (stem + std::to_string(serial++) + ".tmp");
+            fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!fd_.valid() && errno != EEXIST) break;
+        }
+        if (!fd_.valid()) FailToCreate(target.string());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (path_.empty()) return;
+        fd_.Close();
+        ::unlink(path_.c_str());
+    }
+
+    int fd() const { return fd_.get(); }
+
+    void MoveIntoPlace()
+    {
+        if (!fd_.Close()) FailToWrite();
+        if (::rename(path_.c_str(), target_.c_str()) != 0) FailToCreate(target_.string());
+        path_.clear();
+    }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+    UniqueFd fd_;
+};
+
+void WriteAll(int fd, std::array<iovec, 2> parts)
+{
+    std::size_t first = 0;
+    while (first < parts.size()) {
+        if (parts[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        ssize_t written = ::writev(fd, &parts[first], static_cast<int>(parts.size() - first));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) FailToWrite();
+        for (; first < parts.size() && static_cast<std::size_t>(written) >= parts[first].iov_len; ++first)
+            written -= static_cast<ssize_t>(parts[first].iov_len);
+        if (first < parts.size()) {
+            parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + written;
+            parts[first].iov_len -= static_cast<std::size_t>(written);
+        }
+    }
+}
+
+std::filesystem::path FullName(const std::string& fileName)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(fileName, error).lexically_normal();
+    if (error || fileName.empty()) FailToCreate(fileName);
+    if (!full.has_filename()) FailToCreate(full.string());
+    return full;
+}
+
+}  // namespace
+
+void WriteBmpFile(const std::string& fileName, const TBitmap::Image& image)
+{
+    const std::filesystem::path target = FullName(fileName);
+    CheckReplaceable(target);
+
+    const TBitmap::Image* source = &image;
+    TBitmap::Image converted;
+    if (!image.IsDib() && !image.picture.isNull()) {
+        converted.width = image.width;
+        converted.height = image.height;
+        FillDibFromPicture(converted, image.picture);
+        source = &converted;
+    }
+
+    BmpHeaders headers = HeadersFor(source->width, source->height);
+    TemporaryFile file(target);
+    WriteAll(file.fd(), {iovec{headers.data(), headers.size()}, iovec{source->dib.get(), source->dib ? source->DibSize() : 0}});
+    file.MoveIntoPlace();
+}
