@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -139,11 +140,7 @@ QMainWindow* TForm::window() const { return impl_->window.get(); }
 
 TApplication::TApplication() : TComponent("Application") {}
 
-TApplication::~TApplication()
-{
-    DestroyForms();
-    qt_.reset();
-}
+TApplication::~TApplication() = default;
 
 void TApplication::Initialize()
 {
@@ -151,8 +148,12 @@ void TApplication::Initialize()
     argv0_ = ExecutablePath();
     title_ = DefaultTitle(argv0_);
     argv_[0] = argv0_.data();
-    qt_ = std::make_unique<QApplication>(argc_, argv_);
+    // Qt's own statics come up inside this constructor, so a static made here goes down before
+    // them at exit; the forms, registered after it, go down before it.
+    static QApplication qt(argc_, argv_);
+    qt_ = &qt;
     qt_->setApplicationName(ToQString(title_));
+    std::atexit([] { Application->DestroyForms(); });
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }

@@ -117,7 +117,7 @@ private:
     int argc_ = 1;
     std::string argv0_;
     char* argv_[2] = {nullptr, nullptr};
-    std::unique_ptr<QApplication> qt_;
+    QApplication* qt_ = nullptr;  // lives until the end of the process
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;
     bool terminated_ = false;

@@ -191,7 +191,10 @@ TEST_F(PlaybackTest, EachImageSizesTheViewsAndTheBoxes)
 TEST_F(PlaybackTest, APaletteImageIsShownAsItIsWhileTheWorkBitmapHoldsItAt24Bits)
 {
     QImage palette(7, 5, QImage::Format_Indexed8);
-    palette.setColorTable({qRgb(200, 100, 50), qRgb(1, 2, 3)});
+    QList<QRgb> colours(256, qRgb(9, 9, 9));  // a full table: Qt writes it as an 8-bit file
+    colours[0] = qRgb(200, 100, 50);
+    colours[1] = qRgb(1, 2, 3);
+    palette.setColorTable(colours);
     palette.fill(0);
     palette.setPixel(3, 2, 1);
     ASSERT_TRUE(palette.save(QString::fromStdString((folder_ / "pal.bmp").string()), "BMP"));
