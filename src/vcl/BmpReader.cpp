@@ -256,6 +256,8 @@ private:
         if (!reader.read(&picture)) Reject("cannot be decoded (" + reader.errorString().toStdString() + ")");
         if (picture.size() != size) Reject("decoded to a size other than its header gives");
 
+        if (layout.bitCount <= 8) CompletePalette(picture, layout.bitCount);
+
         TBitmap::Image image;
         image.format = FormatOfBitCount(layout.bitCount);
         image.width = size.width();
@@ -265,6 +267,18 @@ private:
         else
             image.picture = std::move(picture);
         return image;
+    }
+
+    // A palette may be shorter than its pixels' indices reach. Qt reads such a pixel as
+    // transparent in one place and as black or white in another, so the inspector and the
+    // screen would disagree; with the table filled up with black every reading agrees.
+    static void CompletePalette(QImage& picture, unsigned bits)
+    {
+        const qsizetype entries = qsizetype{1} << bits;
+        QList<QRgb> table = picture.colorTable();
+        if (table.size() >= entries) return;
+        table.resize(entries, qRgb(0, 0, 0));
+        picture.setColorTable(table);
     }
 
     static TPixelFormat FormatOfBitCount(unsigned bits)

@@ -127,6 +127,18 @@ Variant PaletteVariant(const char* name, unsigned bits, int colours, std::uint32
     return {name, spec, format, [=](int x, int y) { return ColourOfRgb(Palette(colours)[static_cast<std::size_t>(Index(x, y, colours))]); }};
 }
 
+// Every index the depth allows, over a palette of one colour: the indices past it read black,
+// before the conversion to 24 bits and after it.
+Variant ShortPaletteVariant(const char* name, unsigned bits)
+{
+    const int indices = 1 << bits;
+    Variant variant = PaletteVariant(name, bits, indices);
+    variant.spec.palette.resize(1);
+    variant.spec.coloursUsed = 1;
+    variant.expected = [=](int x, int y) { return Index(x, y, indices) == 0 ? ColourOfRgb(Palette(1)[0]) : TColor{0}; };
+    return variant;
+}
+
 // Five-bit (or six-bit) channels widen to eight bits by repeating their top bits.
 std::uint32_t Widen(std::uint32_t value, int bits) { return value << (8 - bits) | value >> (2 * bits - 8); }
 
@@ -233,6 +245,8 @@ std::vector<Variant> Variants()
         PaletteVariant("8-bit palette, rows top-down", 8, 256, 40, true),
         PaletteVariant("8-bit palette, V5 header", 8, 256, 124),
         PaletteVariant("8-bit palette, core header", 8, 256, 12),
+        ShortPaletteVariant("1-bit, pixels past a palette of one colour", 1),
+        ShortPaletteVariant("8-bit, pixels past a palette of one colour", 8),
         Rle8Variant(),
         Rle4Variant(),
         SixteenBitVariant("16-bit 5-5-5", false),
