@@ -1,0 +1,50 @@
+#pragma once
+// The packets of one stream of an AVI file, through FFmpeg's "avi" demuxer whatever the file's
+// name. Timestamps are the demuxer's: for video, the chunk's position in the stream counted
+// from the stream header's start value, empty chunks included.
+#include "FFmpegHandles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace avifile {
+
+class Demuxer {
+public:
+    // Null when FFmpeg cannot read the file as AVI or has no stream at that index.
+    static std::unique_ptr<Demuxer> Open(const std::string& path, int streamIndex);
+
+    const AVCodecParameters& Parameters() const;
+
+    // The stream's next packet, in file order. False at the end of the stream, on a read
+    // error, or once this run has read more packets than the file could hold, so that no
+    // damaged file keeps a reader going for ever.
+    bool Read(AVPacket& packet);
+
+    // Goes to the key frame at or before timestamp, or to the stream's start when the file's
+    // index does not reach that far back. False when the file can no longer be read.
+    bool SeekToKeyFrame(std::int64_t timestamp);
+
+    // From the file's index: the timestamp of the key frame at or before timestamp.
+    std::optional<std::int64_t> KeyFrameAtOrBefore(std::int64_t timestamp) const;
+    // The timestamp of the chunk whose picture is on view at timestamp: that chunk itself, or,
+    // for an empty chunk, the last one before it that carries data (an empty chunk repeats the
+    // picture before it). Nullopt when only empty chunks come first. Without an index in the
+    // file every chunk is taken to carry data.
+    std::optional<std::int64_t> PictureChunkFor(std::int64_t timestamp) const;
+
+private:
+    Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) {}
+    bool Load();
+    AVStream* Stream() const { return format_->streams[streamIndex_]; }
+
+    std::string path_;
+    int streamIndex_;
+    FormatContextPtr format_;
+    std::int64_t packetBudget_ = 0;
+    std::int64_t packetsRead_ = 0;
+    bool fileIndexed_ = false;
+};
+
+}  // namespace avifile

@@ -1,0 +1,36 @@
+#pragma once
+// Decoded frames as packed 24-bit DIBs: the 40-byte header, then the rows bottom-up, three bytes
+// a pixel in the order blue, green, red, each row filled to a multiple of four bytes.
+#include "FFmpegHandles.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace avifile {
+
+class DibConverter {
+public:
+    // The frame scaled to width x height. Null when libswscale cannot read the frame's pixel
+    // format. The memory is reused by the next call; the row fill stays zero.
+    const void* Convert(const AVFrame& frame, int width, int height);
+
+    static std::size_t RowStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4; }
+
+private:
+    struct Setup {
+        int sourceWidth, sourceHeight, sourceFormat, sourceRange, sourceColourSpace;
+        int width, height;
+        bool operator==(const Setup&) const = default;
+    };
+
+    bool PrepareDib(int width, int height);
+    bool PrepareScaler(const Setup& setup);
+
+    BufferPtr dib_;
+    int dibWidth_ = 0;
+    int dibHeight_ = 0;
+    ScalerPtr scaler_;
+    Setup scalerSetup_{};
+};
+
+}  // namespace avifile

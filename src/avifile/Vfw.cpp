@@ -1,0 +1,232 @@
+#include "Vfw.h"
+
+#include "Demuxer.h"
+#include "DibConverter.h"
+#include "RiffHeader.h"
+#include "VideoDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace avifile;
+
+namespace {
+
+constexpr std::uint32_t kMaxFrameSide = 16384;
+
+int initialised = 0;  // AVIFileInit calls not yet paired with AVIFileExit
+
+bool FrameSideAccepted(std::uint32_t side) { return side <= kMaxFrameSide; }
+
+// What the stream and each of its readers share: the demuxer, the decoder with its state
+// between frames, and the frame memory, so that a reader made for one frame costs nothing.
+struct VideoSource {
+    std::unique_ptr<Demuxer> demuxer;
+    std::int64_t firstTimestamp = 0;
+    std::int64_t length = 0;
+    std::unique_ptr<VideoDecoder> decoder;  // made by the first reader
+    DibConverter converter;
+};
+
+// The first bytes of the file, up to the header list's limit; nullopt when it cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const char* name) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes(kRiffHeaderReadLimit);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+template <std::size_t N>
+void CopyName(char (&target)[N], const std::string& source) {
+    const std::size_t length = std::min(source.size(), N - 1);
+    std::memcpy(target, source.data(), length);
+    target[length] = '\0';
+}
+
+AVIFILEINFOA FileRecord(const MainHeader& main) {
+    AVIFILEINFOA info{};
+    info.dwMaxBytesPerSec = main.maxBytesPerSec;
+    info.dwFlags = main.flags;
+    info.dwStreams = main.streams;
+    info.dwSuggestedBufferSize = main.suggestedBufferSize;
+    info.dwWidth = main.width;
+    info.dwHeight = main.height;
+    info.dwScale = main.microSecPerFrame;
+    info.dwRate = 1000000;
+    info.dwLength = main.totalFrames;
+    return info;
+}
+
+AVISTREAMINFOA StreamRecord(const StreamHeader& stream) {
+    AVISTREAMINFOA info{};
+    info.fccType = stream.type;
+    info.fccHandler = stream.handler;
+    info.dwFlags = stream.flags;
+    info.wPriority = stream.priority;
+    info.wLanguage = stream.language;
+    info.dwScale = stream.scale;
+    info.dwRate = stream.rate;
+    info.dwStart = stream.start;
+    info.dwLength = stream.length;
+    info.dwInitialFrames = stream.initialFrames;
+    info.dwSuggestedBufferSize = stream.suggestedBufferSize;
+    info.dwQuality = stream.quality;
+    info.dwSampleSize = stream.sampleSize;
+    info.rcFrame = {stream.frame[0], stream.frame[1], stream.frame[2], stream.frame[3]};
+    CopyName(info.szName, stream.name);
+    return info;
+}
+
+// FFmpeg numbers a file's streams in the order of their 'strl' lists, leaving out padding streams.
+int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t headerIndex) {
+    return static_cast<int>(std::count_if(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(headerIndex),
+                                          [](const StreamHeader& s) { return s.type != mmioFOURCC('p', 'a', 'd', 's'); }));
+}
+
+// The video stream's packets through FFmpeg, which must see the same stream as the header.
+std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const std::vector<StreamHeader>& streams,
+                                             std::size_t headerIndex) {
+    auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex));
+    if (!demuxer) return nullptr;
+    const AVCodecParameters& parameters = demuxer->Parameters();
+    if (parameters.codec_type != AVMEDIA_TYPE_VIDEO || parameters.width <= 0 || parameters.height <= 0 ||
+        !FrameSideAccepted(static_cast<std::uint32_t>(parameters.width)) ||
+        !FrameSideAccepted(static_cast<std::uint32_t>(parameters.height)))
+        return nullptr;
+    auto source = std::make_shared<VideoSource>();
+    source->demuxer = std::move(demuxer);
+    source->firstTimestamp = streams[headerIndex].start;
+    source->length = streams[headerIndex].length;
+    return source;
+}
+
+bool WantedFormatSupported(const BITMAPINFOHEADER& wanted) {
+    return wanted.biSize >= sizeof(BITMAPINFOHEADER) && wanted.biPlanes == 1 && wanted.biBitCount == 24 &&
+           wanted.biCompression == BI_RGB && wanted.biWidth > 0 && wanted.biHeight > 0 &&
+           FrameSideAccepted(static_cast<std::uint32_t>(wanted.biWidth)) &&
+           FrameSideAccepted(static_cast<std::uint32_t>(wanted.biHeight));
+}
+
+template <typename Record>
+HRESULT CopyRecord(const Record& record, void* target, long size) {
+    if (!target || size < 0) return AVIERR_BADPARAM;
+    std::memcpy(target, &record, std::min(sizeof(Record), static_cast<std::size_t>(size)));
+    return AVIERR_OK;
+}
+
+}  // namespace
+
+struct AviFileObject {
+    std::string path;
+    RiffHeader header;
+};
+
+struct AviStreamObject {
+    AVISTREAMINFOA info;
+    std::shared_ptr<VideoSource> video;  // null for streams other than video
+};
+
+struct GetFrameObject {
+    std::shared_ptr<VideoSource> video;
+    BITMAPINFOHEADER wanted;
+};
+
+void AVIFileInit() {
+    // Damaged files make FFmpeg's decoders complain at length; our callers learn of failures
+    // from our results.
+    if (initialised++ == 0) av_log_set_level(AV_LOG_QUIET);
+}
+
+void AVIFileExit() {
+    if (initialised > 0) --initialised;
+}
+
+HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler) {
+    if (!file || !name) return AVIERR_BADPARAM;
+    *file = nullptr;
+    if (initialised == 0) return AVIERR_NOTINIT;
+    if (handler && !(*handler == CLSID_AVIFile)) return AVIERR_UNSUPPORTED;
+    const auto bytes = ReadFileStart(name);
+    if (!bytes) return AVIERR_FILEOPEN;
+    auto header = ParseRiffHeader(*bytes);
+    if (!header) return AVIERR_BADFORMAT;
+    if (!FrameSideAccepted(header->main.width) || !FrameSideAccepted(header->main.height)) return AVIERR_BADFORMAT;
+    *file = std::make_unique<AviFileObject>(AviFileObject{name, std::move(*header)}).release();
+    return AVIERR_OK;
+}
+
+HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence) {
+    if (!stream) return AVIERR_BADPARAM;
+    *stream = nullptr;
+    if (!file) return AVIERR_BADHANDLE;
+    if (occurrence < 0) return AVIERR_BADPARAM;
+    const auto& streams = file->header.streams;
+    long seen = 0;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (type != 0 && streams[i].type != type) continue;
+        if (seen++ < occurrence) continue;
+        auto object = std::make_unique<AviStreamObject>(AviStreamObject{StreamRecord(streams[i]), nullptr});
+        if (streams[i].type == streamtypeVIDEO) {
+            object->video = OpenVideoSource(file->path, streams, i);
+            if (!object->video) return AVIERR_BADFORMAT;
+        }
+        *stream = object.release();
+        return AVIERR_OK;
+    }
+    return AVIERR_NODATA;
+}
+
+HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size) {
+    if (!file) return AVIERR_BADHANDLE;
+    return CopyRecord(FileRecord(file->header.main), info, size);
+}
+
+HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size) {
+    if (!stream) return AVIERR_BADHANDLE;
+    return CopyRecord(stream->info, info, size);
+}
+
+PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wanted) {
+    if (!stream || !stream->video || !wanted || !WantedFormatSupported(*wanted)) return nullptr;
+    VideoSource& video = *stream->video;
+    if (!video.decoder) {
+        const AVCodecParameters& parameters = video.demuxer->Parameters();
+        video.decoder = VideoDecoder::Open(*video.demuxer, video.firstTimestamp, parameters.width, parameters.height);
+        if (!video.decoder) return nullptr;
+    }
+    return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted}).release();
+}
+
+const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
+    if (!reader || position < 0 || position >= reader->video->length) return nullptr;
+    VideoSource& video = *reader->video;
+    const AVFrame* frame = video.decoder->FrameAt(position);
+    if (!frame) return nullptr;
+    return video.converter.Convert(*frame, reader->wanted.biWidth, reader->wanted.biHeight);
+}
+
+HRESULT AVIStreamGetFrameClose(PGETFRAME reader) {
+    if (!reader) return AVIERR_BADHANDLE;
+    const std::unique_ptr<GetFrameObject> owned(reader);  // taken back from the caller and freed here
+    return AVIERR_OK;
+}
+
+unsigned long AVIStreamRelease(PAVISTREAM stream) {
+    const std::unique_ptr<AviStreamObject> owned(stream);  // taken back from the caller and freed here
+    return 0;
+}
+
+unsigned long AVIFileRelease(PAVIFILE file) {
+    const std::unique_ptr<AviFileObject> owned(file);  // taken back from the caller and freed here
+    return 0;
+}

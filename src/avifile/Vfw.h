@@ -1,0 +1,151 @@
+#pragma once
+// Our video-file layer: AVI files, their streams and their frames as packed 24-bit DIBs.
+// Callers see plain records and opaque handles only; how files are parsed and frames decoded
+// stays inside the layer.
+#include <cstdint>
+
+// ---- Identifiers ----------------------------------------------------------------------------
+
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+static_assert(sizeof(GUID) == 16);
+
+constexpr bool operator==(const GUID& a, const GUID& b) {
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i]) return false;
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
+}
+
+// The class of the standard AVI file handler: naming it reads a file as AVI whatever its name.
+constexpr GUID CLSID_AVIFile = {0x00020000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// Four characters read as one little-endian number, as they lie in the file.
+using FOURCC = std::uint32_t;
+constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
+    return static_cast<FOURCC>(static_cast<unsigned char>(a)) |
+           static_cast<FOURCC>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<FOURCC>(static_cast<unsigned char>(c)) << 16 |
+           static_cast<FOURCC>(static_cast<unsigned char>(d)) << 24;
+}
+constexpr FOURCC streamtypeVIDEO = mmioFOURCC('v', 'i', 'd', 's');
+
+// Open mode: read, without locking others out. The layer only ever reads.
+constexpr unsigned OF_SHARE_DENY_NONE = 0x40;
+
+// ---- Status codes ---------------------------------------------------------------------------
+
+using HRESULT = long;
+constexpr HRESULT AVIERR_OK = 0;
+constexpr HRESULT AVIERR_BADPARAM = -1;     // a null or out-of-range argument
+constexpr HRESULT AVIERR_BADHANDLE = -2;    // a null handle
+constexpr HRESULT AVIERR_NOTINIT = -3;      // AVIFileInit has not been called
+constexpr HRESULT AVIERR_UNSUPPORTED = -4;  // a file handler other than CLSID_AVIFile
+constexpr HRESULT AVIERR_FILEOPEN = -5;     // the file is missing or cannot be read
+constexpr HRESULT AVIERR_BADFORMAT = -6;    // not an AVI file, damaged, or a frame size refused
+constexpr HRESULT AVIERR_NODATA = -7;       // no stream of that type and occurrence
+
+// ---- Records --------------------------------------------------------------------------------
+
+struct AVIFILEINFOA {
+    std::uint32_t dwMaxBytesPerSec;
+    std::uint32_t dwFlags;
+    std::uint32_t dwCaps;
+    std::uint32_t dwStreams;
+    std::uint32_t dwSuggestedBufferSize;
+    std::uint32_t dwWidth;   // the main header's frame size
+    std::uint32_t dwHeight;
+    std::uint32_t dwScale;   // time of one frame: dwScale / dwRate seconds
+    std::uint32_t dwRate;
+    std::uint32_t dwLength;  // the main header's total frame count
+    std::uint32_t dwEditCount;
+    char szFileType[64];
+};
+static_assert(sizeof(AVIFILEINFOA) == 108);
+
+struct RECT {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+
+struct AVISTREAMINFOA {
+    FOURCC fccType;
+    FOURCC fccHandler;
+    std::uint32_t dwFlags;
+    std::uint32_t dwCaps;
+    std::uint16_t wPriority;
+    std::uint16_t wLanguage;
+    std::uint32_t dwScale;  // the stream header's own rate and scale, unreduced
+    std::uint32_t dwRate;
+    std::uint32_t dwStart;
+    std::uint32_t dwLength;  // the stream header's length, in its own units (frames for video)
+    std::uint32_t dwInitialFrames;
+    std::uint32_t dwSuggestedBufferSize;
+    std::uint32_t dwQuality;
+    std::uint32_t dwSampleSize;
+    RECT rcFrame;
+    std::uint32_t dwEditCount;
+    std::uint32_t dwFormatChangeCount;
+    char szName[64];
+};
+static_assert(sizeof(AVISTREAMINFOA) == 140);
+
+constexpr std::uint32_t BI_RGB = 0;
+
+struct BITMAPINFOHEADER {
+    std::uint32_t biSize;
+    std::int32_t biWidth;
+    std::int32_t biHeight;  // positive: rows stored bottom-up
+    std::uint16_t biPlanes;
+    std::uint16_t biBitCount;
+    std::uint32_t biCompression;
+    std::uint32_t biSizeImage;
+    std::int32_t biXPelsPerMeter;
+    std::int32_t biYPelsPerMeter;
+    std::uint32_t biClrUsed;
+    std::uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// ---- Handles --------------------------------------------------------------------------------
+// Each handle is an object the caller owns from the call that gives it until its release call.
+
+struct AviFileObject;
+struct AviStreamObject;
+struct GetFrameObject;
+using PAVIFILE = AviFileObject*;
+using PAVISTREAM = AviStreamObject*;
+using PGETFRAME = GetFrameObject*;
+
+// ---- Calls ----------------------------------------------------------------------------------
+
+// Makes the layer ready; each call is paired with one AVIFileExit.
+void AVIFileInit();
+void AVIFileExit();
+
+// Opens a file for reading. handler must be CLSID_AVIFile (or null, which means the same): the
+// file is read as AVI whatever its name. Frame sizes beyond 16384 x 16384 are refused.
+HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned mode, const GUID* handler);
+// The occurrence-th stream (from 0) of the given type, or of any type for type 0.
+HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence);
+// Copy at most size bytes of the record.
+HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size);
+HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size);
+
+// A reader that decodes the video stream's frames into the wanted format (24 bits a pixel,
+// BI_RGB, bottom-up, at most 16384 x 16384), or null when no decoder can.
+PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wanted);
+// The frame at position (display order, from 0) as a packed DIB: its header, then the rows.
+// Null when the frame cannot be read or decoded. The memory stays valid until the next
+// AVIStreamGetFrame on the same stream or until the reader is closed.
+const void* AVIStreamGetFrame(PGETFRAME reader, long position);
+HRESULT AVIStreamGetFrameClose(PGETFRAME reader);
+
+// Release a handle; each gives the references left, which is always 0: handles are not shared.
+unsigned long AVIStreamRelease(PAVISTREAM stream);
+unsigned long AVIFileRelease(PAVIFILE file);

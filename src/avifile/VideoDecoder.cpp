@@ -1,0 +1,147 @@
+#include "VideoDecoder.h"
+
+#include <algorithm>
+
+namespace avifile {
+namespace {
+
+// Decoders add edges around their pictures (MPEG-4 part 2 some 16 pixels a side) and align
+// rows for their vector code; leave room for that, and no more.
+std::int64_t PaddedPixels(int width, int height) {
+    constexpr std::int64_t kEdge = 64;
+    return (width + 2 * kEdge + 63) / 64 * 64 * (height + 2 * kEdge);
+}
+
+}  // namespace
+
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
+                                                 int maxHeight) {
+    const AVCodecParameters& parameters = demuxer.Parameters();
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+    if (!codec) return nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return nullptr;
+    context->thread_count = 0;  // one per core, where the codec can use them
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->max_pixels = PaddedPixels(maxWidth, maxHeight);
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+
+    std::unique_ptr<VideoDecoder> decoder(new VideoDecoder(demuxer, std::move(context), firstTimestamp));
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return nullptr;
+    decoder->LearnDecoderDelay();
+    return decoder;
+}
+
+VideoDecoder::VideoDecoder(Demuxer& demuxer, CodecContextPtr codec, std::int64_t firstTimestamp)
+    : demuxer_(demuxer),
+      codec_(std::move(codec)),
+      packet_(av_packet_alloc()),
+      firstTimestamp_(firstTimestamp),
+      shown_(av_frame_alloc()),
+      ahead_(av_frame_alloc()) {}
+
+// The first frame from the stream's start is the first packet's picture; how far its timestamp
+// lies past that packet's is the decoder's delay, the same for every frame after it. The frame
+// stays ahead, so asking for it next costs nothing.
+void VideoDecoder::LearnDecoderDelay() {
+    if (!DecodeNext() || !runStart_) return;
+    if (ahead_->pkt_dts != AV_NOPTS_VALUE) delay_ = ahead_->pkt_dts - firstTimestamp_ - *runStart_;
+    aheadAt_ = lastOut_ = *runStart_;
+}
+
+const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
+    const auto chunk = demuxer_.PictureChunkFor(firstTimestamp_ + position);
+    if (!chunk) return nullptr;
+    const std::int64_t wanted = *chunk - firstTimestamp_;
+    if (WorthSeeking(wanted)) Seek(wanted);
+    std::optional<std::int64_t> landed;
+    for (;;) {
+        if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
+        // Pictures shown before their key frame need the key frame before it: when decoding
+        // from where the seek landed began past wanted, go back one key frame, as long as
+        // that gets us further back.
+        const bool startedPast = !shownAt_ && aheadAt_ && runStart_ && *runStart_ > 0 && (!landed || *runStart_ < *landed);
+        if (!startedPast) return nullptr;
+        landed = runStart_;
+        Seek(*landed - 1);
+    }
+}
+
+// Decoded frames pass one by one until the one at position; past it, that frame is missing.
+const AVFrame* VideoDecoder::DecodeUpTo(std::int64_t position) {
+    for (;;) {
+        if (shownAt_ == position) return shown_.get();
+        if (!aheadAt_ && !DecodeNext()) return nullptr;
+        if (*aheadAt_ > position) return nullptr;
+        av_frame_unref(shown_.get());
+        av_frame_move_ref(shown_.get(), ahead_.get());
+        shownAt_ = aheadAt_;
+        aheadAt_.reset();
+    }
+}
+
+bool VideoDecoder::DecodeNext() {
+    for (;;) {
+        const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
+        if (result == 0) {
+            aheadAt_ = PositionOf(*ahead_);
+            return true;
+        }
+        if (result == AVERROR_EOF) return false;
+        // The decoder wants more input, or a picture failed to decode and its frame stays missing.
+        if (!Feed()) return false;
+    }
+}
+
+bool VideoDecoder::Feed() {
+    if (draining_) return false;
+    while (demuxer_.Read(*packet_)) {
+        // An empty packet would tell the decoder that the stream ended.
+        if (packet_->size == 0) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        lastFed_ = packet_->dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet_->dts - firstTimestamp_;
+        if (!runStart_) runStart_ = lastFed_;
+        // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
+        avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        return true;
+    }
+    draining_ = true;
+    avcodec_send_packet(codec_.get(), nullptr);
+    return true;
+}
+
+// Frames drained at the stream's end carry no timestamp: they follow the one before. Positions
+// only grow, whatever a damaged stream's timestamps say.
+std::int64_t VideoDecoder::PositionOf(const AVFrame& frame) {
+    std::int64_t position = lastOut_ + 1;
+    if (frame.pkt_dts != AV_NOPTS_VALUE) position = std::max(position, frame.pkt_dts - firstTimestamp_ - delay_);
+    lastOut_ = position;
+    return position;
+}
+
+// Behind what was decoded already, or beyond a key frame that the packets read so far do not
+// reach: seeking there is cheaper than decoding through.
+bool VideoDecoder::WorthSeeking(std::int64_t position) const {
+    const auto& reached = shownAt_ ? shownAt_ : aheadAt_;
+    if (reached && position < *reached) return true;
+    const auto key = demuxer_.KeyFrameAtOrBefore(firstTimestamp_ + position);
+    return key && *key - firstTimestamp_ > lastFed_ + 1;
+}
+
+void VideoDecoder::Seek(std::int64_t position) {
+    // When even that fails the demuxer reads nothing more, and every frame comes out missing.
+    demuxer_.SeekToKeyFrame(firstTimestamp_ + position);
+    avcodec_flush_buffers(codec_.get());
+    av_frame_unref(shown_.get());
+    av_frame_unref(ahead_.get());
+    shownAt_.reset();
+    aheadAt_.reset();
+    runStart_.reset();
+    lastFed_ = lastOut_ = -1;
+    draining_ = false;
+}
+
+}  // namespace avifile

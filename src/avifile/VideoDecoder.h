@@ -1,0 +1,58 @@
+#pragma once
+// Frames of one video stream by their position in display order. The decoder's state lives
+// here between calls, so frames asked for in order cost one decode each; a jump backwards, or
+// past the next key frame, seeks to the key frame at or before it and decodes forward.
+#include "Demuxer.h"
+#include "FFmpegHandles.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace avifile {
+
+class VideoDecoder {
+public:
+    // firstTimestamp: the demuxer's timestamp of position 0. maxWidth x maxHeight bounds what
+    // the decoder may allocate, whatever a damaged frame claims. Null when FFmpeg has no
+    // decoder for the stream's codec or cannot open one.
+    static std::unique_ptr<VideoDecoder> Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
+                                              int maxHeight);
+
+    // The frame on view at position; an empty chunk repeats the frame before it. Null when that
+    // frame cannot be read or decoded. Valid until the next call.
+    const AVFrame* FrameAt(std::int64_t position);
+
+private:
+    VideoDecoder(Demuxer& demuxer, CodecContextPtr codec, std::int64_t firstTimestamp);
+
+    void LearnDecoderDelay();
+    const AVFrame* DecodeUpTo(std::int64_t position);
+    bool DecodeNext();
+    bool Feed();
+    std::int64_t PositionOf(const AVFrame& frame);
+    bool WorthSeeking(std::int64_t position) const;
+    void Seek(std::int64_t position);
+
+    Demuxer& demuxer_;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    std::int64_t firstTimestamp_;
+    // How many packets a frame comes out after its own: frames carry the timestamp of the
+    // packet that was fed when they came out, whatever order the codec stores pictures in.
+    std::int64_t delay_ = 0;
+
+    FramePtr shown_;  // the frame last reached, at shownAt_
+    std::optional<std::int64_t> shownAt_;
+    FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
+    std::optional<std::int64_t> aheadAt_;
+
+    // Since the last seek: the position of the first packet fed, of the last one, and of the
+    // last frame out; whether the decoder has been told the stream ended.
+    std::optional<std::int64_t> runStart_;
+    std::int64_t lastFed_ = -1;
+    std::int64_t lastOut_ = -1;
+    bool draining_ = false;
+};
+
+}  // namespace avifile

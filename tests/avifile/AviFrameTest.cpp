@@ -1,0 +1,369 @@
+// Frames by position, against the bytes we wrote or against ffmpeg's own decoding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+
+#include "AviWriter.h"
+#include "Vfw.h"
+#include "VideoFixtures.h"
+
+using namespace avitest;
+
+namespace {
+
+// libswscale converts our frames and ffmpeg's alike; rounding may still differ by a step or so.
+constexpr int kTolerance = 2;
+
+// An open video stream with one frame reader in the asked-for size (the stream's own by default).
+class OpenedVideo {
+public:
+    explicit OpenedVideo(const std::string& path, int width = 0, int height = 0) {
+        if (AVIFileOpenA(&file_, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK ||
+            AVIFileGetStream(file_, &stream_, streamtypeVIDEO, 0) != AVIERR_OK)
+            return;
+        AVIFileInfoA(file_, &fileInfo, sizeof fileInfo);
+        AVIStreamInfoA(stream_, &streamInfo, sizeof streamInfo);
+        wanted.biSize = sizeof wanted;
+        wanted.biWidth = width ? width : static_cast<int>(fileInfo.dwWidth);
+        wanted.biHeight = height ? height : static_cast<int>(fileInfo.dwHeight);
+        wanted.biPlanes = 1;
+        wanted.biBitCount = 24;
+        wanted.biCompression = BI_RGB;
+        reader_ = AVIStreamGetFrameOpen(stream_, &wanted);
+    }
+    ~OpenedVideo() {
+        AVIStreamGetFrameClose(reader_);
+        AVIStreamRelease(stream_);
+        AVIFileRelease(file_);
+    }
+
+    bool HasReader() const { return reader_ != nullptr; }
+    PAVISTREAM Stream() const { return stream_; }
+    int Length() const { return static_cast<int>(streamInfo.dwLength); }
+
+    const BITMAPINFOHEADER* Frame(long position) const {
+        return static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader_, position));
+    }
+    // As the program asks: a reader of its own for this one frame, copied out before it closes.
+    Bytes FrameThroughNewReader(long position) const {
+        const PGETFRAME reader = AVIStreamGetFrameOpen(stream_, &wanted);
+        const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader, position));
+        Bytes pixels;
+        if (dib) pixels.assign(Pixels(dib), Pixels(dib) + dib->biSizeImage);
+        AVIStreamGetFrameClose(reader);
+        return pixels;
+    }
+
+    static const std::uint8_t* Pixels(const BITMAPINFOHEADER* dib) {
+        return reinterpret_cast<const std::uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
+    }
+
+    AVIFILEINFOA fileInfo{};
+    AVISTREAMINFOA streamInfo{};
+    BITMAPINFOHEADER wanted{};
+
+private:
+    PAVIFILE file_ = nullptr;
+    PAVISTREAM stream_ = nullptr;
+    PGETFRAME reader_ = nullptr;
+};
+
+struct CodecCase {
+    const char* name;
+    int frames;
+    const char* options;
+};
+
+const CodecCase kCodecs[] = {
+    {"MotionJpeg", 30, "-c:v mjpeg -q:v 3"},
+    {"Mpeg4WithBFrames", 40, "-c:v mpeg4 -bf 2 -g 12 -q:v 4"},
+    {"H264LongKeyFrameGap", 100,
+     "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
+    {"HuffYuv", 10, "-c:v huffyuv -pix_fmt yuv422p"},
+};
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// The ffmpeg-made videos and ffmpeg's own frames of them, made once for all the tests here.
+class Videos {
+public:
+    static Videos& Get() {
+        static Videos videos;
+        return videos;
+    }
+    std::string Path(const std::string& name) const { return VideoIn(folder_, name); }
+    // Read when first asked for: each test process wants one or two of them.
+    const std::vector<Bytes>& Reference(const std::string& name) {
+        if (!reference_.contains(name))
+            for (const ReferenceRequest& request : References(folder_))
+                if (std::filesystem::path(request.frames).stem() == name) reference_[name] = ReadReferenceFrames(request);
+        return reference_.at(name);
+    }
+
+    static constexpr const char* kAudioFirst = "AudioFirst";  // an audio stream before the video
+    static constexpr const char* kLarge = "Large";            // 640 x 480 Motion JPEG
+    static constexpr const char* kHalfSize = "MotionJpegAt160x120";
+
+private:
+    Videos() {
+        std::string recipe;
+        for (const std::string& command : Commands("")) recipe += command + "\n";
+        for (const ReferenceRequest& request : References("")) recipe += request.frames + "\n";
+        folder_ = SharedFixtureFolder(recipe, [](const std::string& folder) {
+            for (const std::string& command : Commands(folder)) RunFfmpeg(command);
+            WriteReferenceFrames(References(folder));
+        });
+    }
+
+    static std::string VideoIn(const std::string& folder, const std::string& name) { return folder + "/" + name + ".avi"; }
+
+    // Outputs of one input each stop at their own frame count; an audio stream needs inputs that
+    // end by themselves, so that file takes a run of its own.
+    static std::vector<std::string> Commands(const std::string& folder) {
+        std::string videos = TestSource(kWidth, kHeight);
+        for (const CodecCase& codec : kCodecs)
+            videos += " -map 0:v -frames:v " + std::to_string(codec.frames) + " " + codec.options + " '" +
+                      VideoIn(folder, codec.name) + "'";
+        videos += " -map 0:v -frames:v 2 -s 640x480 -c:v mjpeg '" + VideoIn(folder, kLarge) + "'";
+        return {videos, "-f lavfi -i sine=sample_rate=8000:duration=0.48 " + TestSource(kWidth, kHeight) +
+                            ":duration=0.48 -map 0:a -map 1:v -c:a pcm_s16le -c:v mjpeg '" +
+                            VideoIn(folder, kAudioFirst) + "'"};
+    }
+
+    static std::vector<ReferenceRequest> References(const std::string& folder) {
+        std::vector<ReferenceRequest> requests;
+        for (const CodecCase& codec : kCodecs)
+            requests.push_back({VideoIn(folder, codec.name), kWidth, kHeight, folder + "/" + codec.name + ".bgr24"});
+        requests.push_back({VideoIn(folder, kAudioFirst), kWidth, kHeight, folder + "/" + kAudioFirst + ".bgr24"});
+        requests.push_back({VideoIn(folder, "MotionJpeg"), 160, 120, folder + "/" + kHalfSize + ".bgr24"});
+        return requests;
+    }
+
+    std::string folder_;
+    std::map<std::string, std::vector<Bytes>> reference_;
+};
+
+class AviFrames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AVIFileInit(); }
+    static void TearDownTestSuite() { AVIFileExit(); }
+
+    std::string Write(const std::string& name, const Bytes& bytes) {
+        const std::string path = folder / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    TempFolder folder;
+};
+
+class CodecFrames : public AviFrames, public ::testing::WithParamInterface<CodecCase> {};
+
+TEST_P(CodecFrames, EveryFrameInOrderMatchesFfmpeg) {
+    const auto& reference = Videos::Get().Reference(GetParam().name);
+    OpenedVideo video(Videos::Get().Path(GetParam().name));
+    ASSERT_TRUE(video.HasReader());
+    ASSERT_EQ(video.Length(), GetParam().frames);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(GetParam().frames));
+    for (int position = 0; position < video.Length(); ++position) {
+        const Bytes pixels = video.FrameThroughNewReader(position);
+        ASSERT_FALSE(pixels.empty()) << "frame " << position;
+        EXPECT_LE(LargestDifference(pixels.data(), reference[position], kWidth, kHeight), kTolerance)
+            << "frame " << position;
+    }
+}
+
+TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg) {
+    const auto& reference = Videos::Get().Reference(GetParam().name);
+    OpenedVideo video(Videos::Get().Path(GetParam().name));
+    ASSERT_TRUE(video.HasReader());
+    std::vector<int> order(static_cast<std::size_t>(video.Length()));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    order.resize(std::min<std::size_t>(order.size(), 30));  // jumps enough, in little time
+    for (int position : order) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance)
+            << "frame " << position;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecFrames, ::testing::ValuesIn(kCodecs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AviFrames, H264JumpsBackOverTheLongKeyFrameGap) {
+    const auto& reference = Videos::Get().Reference("H264LongKeyFrameGap");
+    OpenedVideo video(Videos::Get().Path("H264LongKeyFrameGap"));
+    ASSERT_TRUE(video.HasReader());
+    for (int position : {58, 59, 60, 61, 99, 1, 0, 59, 62, 30}) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance)
+            << "frame " << position;
+    }
+}
+
+TEST_F(AviFrames, UncompressedFramesComeBackByteForByte) {
+    OpenedVideo video(Write("raw.avi", WriteAvi(UncompressedFile(321, 240, 4))));
+    ASSERT_TRUE(video.HasReader());
+    for (int position : {0, 1, 3, 2, 0}) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(dib->biSize, 40u);
+        EXPECT_EQ(dib->biWidth, 321);
+        EXPECT_EQ(dib->biHeight, 240);
+        EXPECT_EQ(dib->biBitCount, 24);
+        EXPECT_EQ(dib->biCompression, BI_RGB);
+        ASSERT_EQ(dib->biSizeImage, 231360u);  // rows of 964 bytes: 963 of pixels, 1 of fill
+        const Bytes expected = PatternFrame(321, 240, position);
+        EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), expected.data(), expected.size()), 0) << "frame " << position;
+    }
+}
+
+TEST_F(AviFrames, VideoAfterAnAudioStream) {
+    const auto& reference = Videos::Get().Reference(Videos::kAudioFirst);
+    OpenedVideo video(Videos::Get().Path(Videos::kAudioFirst));
+    ASSERT_TRUE(video.HasReader());
+    ASSERT_EQ(static_cast<std::size_t>(video.Length()), reference.size());
+    for (int position = 0; position < video.Length(); ++position) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr);
+        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance);
+    }
+}
+
+TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore) {
+    const Bytes a = PatternFrame(8, 4, 0), b = PatternFrame(8, 4, 1), c = PatternFrame(8, 4, 2);
+    AviSpec spec = UncompressedFile(8, 4, 0);
+    spec.streams[0].chunks = {{}, a, b, {}, {}, c, {}};
+    OpenedVideo video(Write("gaps.avi", WriteAvi(spec)));
+    ASSERT_TRUE(video.HasReader());
+    EXPECT_EQ(video.Frame(0), nullptr);  // nothing comes before it to repeat
+    const std::pair<int, const Bytes*> expected[] = {{1, &a}, {2, &b}, {3, &b}, {4, &b}, {5, &c}, {6, &c}, {3, &b}, {1, &a}};
+    for (const auto& [position, frame] : expected) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), frame->data(), frame->size()), 0) << "frame " << position;
+    }
+}
+
+TEST_F(AviFrames, NoFrameOutsideTheStream) {
+    AviSpec spec = UncompressedFile(8, 4, 3);
+    spec.totalFrames = 6;  // the file claims more than its stream holds
+    OpenedVideo video(Write("short.avi", WriteAvi(spec)));
+    ASSERT_TRUE(video.HasReader());
+    for (long position : {-1L, 3L, 5L, 1L << 30}) EXPECT_EQ(video.Frame(position), nullptr) << position;
+    EXPECT_NE(video.Frame(2), nullptr);
+}
+
+TEST_F(AviFrames, NoReaderWithoutADecoderOrForAnotherFormat) {
+    AviSpec unknown = UncompressedFile(8, 4, 0);
+    unknown.streams[0].handler = FourCC("ZZZZ");
+    unknown.streams[0].format = BitmapFormat(8, 4, 24, FourCC("ZZZZ"));
+    unknown.streams[0].chunks = {Bytes(100, 1), Bytes(100, 2)};
+    OpenedVideo noDecoder(Write("unknown.avi", WriteAvi(unknown)));
+    ASSERT_NE(noDecoder.Stream(), nullptr);
+    EXPECT_FALSE(noDecoder.HasReader());
+
+    OpenedVideo video(Write("raw.avi", WriteAvi(UncompressedFile(8, 4, 1))));
+    ASSERT_TRUE(video.HasReader());
+    const auto refused = [&](auto change) {
+        BITMAPINFOHEADER wanted = video.wanted;
+        change(wanted);
+        return AVIStreamGetFrameOpen(video.Stream(), &wanted) == nullptr;
+    };
+    EXPECT_TRUE(refused([](BITMAPINFOHEADER& w) { w.biBitCount = 32; }));
+    EXPECT_TRUE(refused([](BITMAPINFOHEADER& w) { w.biCompression = FourCC("MJPG"); }));
+    EXPECT_TRUE(refused([](BITMAPINFOHEADER& w) { w.biHeight = -4; }));
+    EXPECT_TRUE(refused([](BITMAPINFOHEADER& w) { w.biWidth = 16385; }));
+    EXPECT_EQ(AVIStreamGetFrameOpen(video.Stream(), nullptr), nullptr);
+}
+
+TEST_F(AviFrames, ScalesToTheWantedSize) {
+    const auto& reference = Videos::Get().Reference(Videos::kHalfSize);
+    OpenedVideo video(Videos::Get().Path("MotionJpeg"), 160, 120);
+    ASSERT_TRUE(video.HasReader());
+    const BITMAPINFOHEADER* dib = video.Frame(3);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->biWidth, 160);
+    EXPECT_EQ(dib->biHeight, 120);
+    EXPECT_EQ(dib->biSizeImage, 160u * 3 * 120);
+    EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference.at(3), 160, 120), kTolerance);
+}
+
+// ---- Damaged files: nothing may crash or hang, and what is intact still decodes ----
+
+TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut) {
+    const auto& reference = Videos::Get().Reference("MotionJpeg");
+    Bytes file = ReadFile(Videos::Get().Path("MotionJpeg"));
+    file.resize(file.size() / 2);
+    OpenedVideo video(Write("cut.avi", file));
+    ASSERT_TRUE(video.HasReader());
+    for (int position = 0; position < 10; ++position) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance);
+    }
+    EXPECT_EQ(video.Frame(29), nullptr);
+    EXPECT_NE(video.Frame(5), nullptr);  // and back again
+}
+
+TEST_F(AviFrames, DamagedFrameDataNeverCrashes) {
+    for (const char* name : {"Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
+        const Bytes original = ReadFile(Videos::Get().Path(name));
+        std::mt19937 random(11);
+        for (int round = 0; round < 2; ++round) {
+            Bytes file = original;
+            // The second half only: the header and the first frames stay intact.
+            for (int i = 0; i < 40; ++i) file[file.size() / 2 + random() % (file.size() / 2)] = static_cast<std::uint8_t>(random());
+            OpenedVideo video(Write("damaged.avi", file));
+            ASSERT_TRUE(video.HasReader()) << name;
+            for (int position = 0; position < video.Length(); ++position) video.Frame(position);
+            for (int i = 0; i < 10; ++i) video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
+            const BITMAPINFOHEADER* first = video.Frame(0);
+            ASSERT_NE(first, nullptr) << name;
+            EXPECT_LE(LargestDifference(OpenedVideo::Pixels(first), Videos::Get().Reference(name)[0], kWidth, kHeight),
+                      kTolerance)
+                << name;
+        }
+    }
+}
+
+TEST_F(AviFrames, DamagedHeadersNeverCrash) {
+    const Bytes original = ReadFile(Videos::Get().Path("MotionJpeg"));
+    std::mt19937 random(5);
+    int opened = 0;
+    for (int round = 0; round < 60; ++round) {
+        Bytes file = original;
+        for (int i = 0; i < 3; ++i) file[random() % 2048] = static_cast<std::uint8_t>(random());
+        OpenedVideo video(Write("damaged.avi", file));
+        if (!video.HasReader()) continue;
+        ++opened;
+        for (long position : {0L, 1L, 29L, 2L}) video.Frame(position);
+    }
+    EXPECT_GT(opened, 0);  // most damage falls where nothing reads it
+}
+
+// A picture that claims to be larger than its stream's header is never decoded: the decoder
+// may allocate no more than the frame size that was accepted.
+TEST_F(AviFrames, PictureLargerThanItsHeaderIsRefused) {
+    Bytes file = ReadFile(Videos::Get().Path(Videos::kLarge));
+    const auto strf = std::search(file.begin(), file.end(), std::begin("strf"), std::end("strf") - 1);
+    ASSERT_NE(strf, file.end());
+    strf[12] = 64;  // biWidth 640 -> 64
+    strf[13] = 0;
+    strf[16] = 48;  // biHeight 480 -> 48
+    strf[17] = 0;
+    OpenedVideo video(Write("claims-small.avi", file), 64, 48);
+    ASSERT_TRUE(video.HasReader());
+    EXPECT_EQ(video.Frame(0), nullptr);
+    EXPECT_EQ(video.Frame(1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// A small AVI writer of the tests' own, for files with header values, empty chunks and damage
+// that no encoder would write.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace avitest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t FourCC(const char (&name)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+
+struct StreamSpec {
+    std::uint32_t type = FourCC("vids");
+    std::uint32_t handler = 0;
+    std::uint32_t scale = 1;
+    std::uint32_t rate = 25;
+    std::optional<std::uint32_t> length;  // the number of chunks unless given
+    Bytes format;                         // the 'strf' body
+    std::vector<Bytes> chunks;            // one per frame; an empty one is a zero-length chunk
+    std::string name;                     // written as 'strn' when not empty
+};
+
+struct AviSpec {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::optional<std::uint32_t> totalFrames;  // the first stream's chunk count unless given
+    std::vector<StreamSpec> streams;
+    bool index = true;  // an 'idx1' list after the data
+};
+
+Bytes WriteAvi(const AviSpec& spec);
+
+// 'strf' of a video stream: a BITMAPINFOHEADER.
+Bytes BitmapFormat(int width, int height, int bitCount, std::uint32_t compression);
+
+// An uncompressed 24-bit frame as a DIB pixel block: bottom-up rows, each filled to 4 bytes
+// with zeros, pixels that differ between frames, rows and columns.
+Bytes PatternFrame(int width, int height, int frame);
+
+// An uncompressed 24-bit video stream of those frames (empty ones stay empty).
+StreamSpec UncompressedVideo(int width, int height, std::vector<Bytes> frames);
+
+// An 8 kHz 8-bit mono PCM stream of that many chunks of silence.
+StreamSpec PcmAudio(int chunks);
+
+// A file of one uncompressed video stream of that many pattern frames, at 25 frames a second.
+AviSpec UncompressedFile(int width, int height, int frames);
+
+}  // namespace avitest

@@ -1,0 +1,117 @@
+// The header-list parser: the file's own values, and refusal of anything that does not fit.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "AviWriter.h"
+#include "RiffHeader.h"
+
+using avifile::ParseRiffHeader;
+using namespace avitest;
+
+namespace {
+
+AviSpec TwoStreamFile() {
+    AviSpec spec = UncompressedFile(321, 240, 3);
+    spec.totalFrames = 7;
+    spec.streams[0].rate = 30000;
+    spec.streams[0].scale = 1001;
+    spec.streams[0].length = 5;
+    spec.streams[0].name = "picture";
+    StreamSpec audio;
+    audio.type = FourCC("auds");
+    audio.rate = 8000;
+    audio.format = Bytes(18, 0);
+    spec.streams.push_back(audio);
+    return spec;
+}
+
+void AddToSize(Bytes& file, std::size_t at, int delta) {
+    std::uint32_t size = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+    size += static_cast<std::uint32_t>(delta);
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+}
+
+// Where the header list ends: "RIFF" size "AVI " "LIST" size.
+std::size_t HeaderListEnd(const Bytes& file) {
+    return 20 + (file[16] | file[17] << 8 | file[18] << 16 | static_cast<std::size_t>(file[19]) << 24);
+}
+
+TEST(RiffHeader, HoldsTheFilesOwnValues) {
+    const auto header = ParseRiffHeader(WriteAvi(TwoStreamFile()));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->main.width, 321u);
+    EXPECT_EQ(header->main.height, 240u);
+    EXPECT_EQ(header->main.totalFrames, 7u);
+    EXPECT_EQ(header->main.streams, 2u);
+    ASSERT_EQ(header->streams.size(), 2u);
+    const auto& video = header->streams[0];
+    EXPECT_EQ(video.type, FourCC("vids"));
+    EXPECT_EQ(video.rate, 30000u);
+    EXPECT_EQ(video.scale, 1001u);
+    EXPECT_EQ(video.length, 5u);
+    EXPECT_EQ(video.name, "picture");
+    EXPECT_EQ(header->streams[1].type, FourCC("auds"));
+    EXPECT_EQ(header->streams[1].rate, 8000u);
+}
+
+TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle) {
+    Bytes file = WriteAvi(UncompressedFile(4, 2, 1));
+    // Shorten 'strh' from 56 to 48 bytes by dropping the rectangle and fixing the sizes above it.
+    const auto strh = std::search(file.begin(), file.end(), std::begin("strh"), std::end("strh") - 1);
+    ASSERT_NE(strh, file.end());
+    const std::size_t at = static_cast<std::size_t>(strh - file.begin());
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 48), file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 56));
+    AddToSize(file, at + 4, -8);
+    for (std::size_t sizeField : {std::size_t{4}, std::size_t{16}, at - 8})  // RIFF, hdrl, strl
+        AddToSize(file, sizeField, -8);
+    const auto header = ParseRiffHeader(file);
+    ASSERT_TRUE(header);
+    ASSERT_EQ(header->streams.size(), 1u);
+    EXPECT_EQ(header->streams[0].rate, 25u);
+    EXPECT_EQ(header->streams[0].length, 1u);
+}
+
+TEST(RiffHeader, RefusesWhatIsNoAviHeader) {
+    const Bytes valid = WriteAvi(UncompressedFile(4, 2, 1));
+    Bytes wave = valid;
+    std::copy_n("WAVE", 4, wave.begin() + 8);
+    Bytes noMainHeader = valid;
+    std::copy_n("junk", 4, noMainHeader.begin() + 24);
+    const std::string text = "just some text, long enough to hold a header";
+    for (const Bytes& bytes : {Bytes{}, Bytes(text.begin(), text.end()), wave, noMainHeader})
+        EXPECT_FALSE(ParseRiffHeader(bytes));
+}
+
+TEST(RiffHeader, RefusesEveryCutThroughTheHeaderList) {
+    const Bytes file = WriteAvi(TwoStreamFile());
+    const std::size_t end = HeaderListEnd(file);
+    for (std::size_t length = 0; length < end; ++length)
+        EXPECT_FALSE(ParseRiffHeader(std::span(file.data(), length))) << "cut at " << length;
+    EXPECT_TRUE(ParseRiffHeader(std::span(file.data(), end)));
+}
+
+TEST(RiffHeader, RefusesAChunkThatRunsPastItsList) {
+    Bytes file = WriteAvi(UncompressedFile(4, 2, 1));
+    const auto avih = std::search(file.begin(), file.end(), std::begin("avih"), std::end("avih") - 1);
+    ASSERT_NE(avih, file.end());
+    avih[4] = 0xF0;  // far more than the header list holds
+    EXPECT_FALSE(ParseRiffHeader(file));
+}
+
+// Under the sanitizers this shows that no damaged header makes the parser read outside its
+// bytes; whatever it accepts still has a stream for every 'strl' it read.
+TEST(RiffHeader, SurvivesRandomDamage) {
+    const Bytes file = WriteAvi(TwoStreamFile());
+    const std::size_t end = HeaderListEnd(file);
+    std::mt19937 random(4);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+        for (int i = 0; i < 4; ++i) damaged[random() % end] = static_cast<std::uint8_t>(random());
+        if (const auto header = ParseRiffHeader(damaged)) {
+            EXPECT_LE(header->streams.size(), 2u);
+        }
+    }
+}
+
+}  // namespace

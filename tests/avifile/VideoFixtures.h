@@ -1,0 +1,59 @@
+#pragma once
+// Video files made at test time in a temporary folder, and ffmpeg's own decoding of them to
+// compare our frames against.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AviWriter.h"
+
+namespace avitest {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+
+// Runs "ffmpeg <arguments>" quietly; true when it succeeded.
+bool RunFfmpeg(const std::string& arguments);
+
+// ffmpeg's -i option for a moving test picture, 25 frames a second.
+std::string TestSource(int width, int height);
+
+// A folder holding what make puts into it, made once and then kept for later runs and for the
+// other test processes (ctest runs every test in a process of its own, and ffmpeg takes far
+// longer than the tests). It is named by the recipe, so a changed recipe gets a folder of its own.
+std::string SharedFixtureFolder(const std::string& recipe, const std::function<void(const std::string&)>& make);
+
+// A video to decode with ffmpeg, the size to convert its frames to, and the file for them.
+struct ReferenceRequest {
+    std::string video;
+    int width;
+    int height;
+    std::string frames;
+};
+
+// ffmpeg's conversion of every frame of each video to bgr24, all in one run of the command.
+bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests);
+// Frames written so: top-down rows without fill.
+std::vector<Bytes> ReadReferenceFrames(const ReferenceRequest& request);
+
+// The largest difference of one colour value between a packed DIB pixel block (bottom-up rows
+// filled to 4 bytes) and a top-down bgr24 frame of the same size.
+int LargestDifference(const std::uint8_t* dibPixels, const Bytes& reference, int width, int height);
+
+}  // namespace avitest
