@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Playvideo.h"
+
 
 TForm1* Form1 = nullptr;
 TBitmap* WorkBitmap = nullptr;
@@ -151,6 +153,30 @@ void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y)
 
 // --- the conversion
 
+namespace {
+
+// Keeps the folder and file choice, and a second conversion, out of the user's reach for as
+// long as it lives, however the conversion ends.
+class BrowsingLocked {
+public:
+    explicit BrowsingLocked(TForm1& form) : form_(form) { Set(false); }
+    ~BrowsingLocked() { Set(true); }
+
+private:
+    void Set(bool enabled)
+    {
+        form_.DriveComboBox1->SetEnabled(enabled);
+        form_.DirectoryListBox1->SetEnabled(enabled);
+        form_.FileListBox1->SetEnabled(enabled);
+        form_.AVI1->SetEnabled(enabled);
+    }
+    TForm1& form_;
+};
+
+}  // namespace
+
 void TForm1::AVI1Click(TObject*)
 {
+    const BrowsingLocked locked(*this);
+    ExportAviToBmp(VideoReader, OpenDlg, Image1, WorkBitmap);
 }

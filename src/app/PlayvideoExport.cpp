@@ -1,0 +1,123 @@
+// Turning a video into numbered BMP files, shown frame by frame as it goes.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#include "Playvideo.h"
+#include "Unit1.h"
+
+namespace {
+
+const char* const kAviFilter = "AVI files (*.avi)|*.AVI";
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* user = ::getpwuid(::getuid())) return user->pw_dir;
+    return "/";
+}
+
+bool IsDirectory(const std::string& folder)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error);
+}
+
+// Frames are paced at the video's rate; a rate below one frame a second waits one second.
+void PauseOneFrame(int framesPerSecond)
+{
+    const int milliseconds = framesPerSecond < 1 ? 1000 : 1000 / framesPerSecond;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Decodes frame index into the bitmap, shows it in the view at its own size and snaps the
+// view to 16 pixels. No messages are processed here, so what is saved next is this frame.
+void ShowFrame(TMyAVI* reader, TImage* view, TBitmap* bitmap, int index)
+{
+    reader->GetFrame(bitmap, index);
+    FrameHeight = bitmap->Height();
+    FrameWidth = bitmap->Width();
+    view->SetWidth(bitmap->Width());
+    view->SetHeight(bitmap->Height());
+    LayoutFrameViews();
+    view->Picture()->Assign(*bitmap);
+    view->Refresh();
+    view->Picture()->Bitmap()->SetPixelFormat(TPixelFormat::pf24bit);
+    FitToBlock16(FrameWidth, FrameHeight, view);
+}
+
+}  // namespace
+
+std::string VideoBaseName(const std::string& path)
+{
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = fileName.find_last_of('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+std::string OutputFolderFor(const std::string& path)
+{
+    const std::string base = VideoBaseName(path);
+    if (base.empty() || base == "." || base == "..") return "";
+    return HomeFolder() + "/" + base + "/";
+}
+
+std::string FrameFileName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.bmp", index + 1);
+    return name;
+}
+
+void FitToBlock16(int width, int height, TControl* control)
+{
+    const auto snap = [](int v) {
+        const int r = v % 16;
+        return r < 8 ? v - r : v - r + 16;
+    };
+    control->SetHeight(snap(height));
+    control->SetWidth(snap(width));
+}
+
+void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap)
+{
+    dialog->SetFilter(kAviFilter);
+    if (!dialog->Execute()) return;
+    const std::string path = dialog->FileName();
+    const std::string folder = OutputFolderFor(path);
+    if (!folder.empty() && !IsDirectory(folder)) {
+        std::error_code error;
+        std::filesystem::create_directory(folder, error);  // one level: its parent is the home folder
+    }
+    if (folder.empty() || !IsDirectory(folder)) {
+        ShowMessage("無法新增資料夾");
+        return;
+    }
+    if (!reader->OpenAVIFile(path)) {
+        ShowMessage("無法開啟影片檔");
+        return;
+    }
+    Form1->Refresh();
+
+    for (int i = 0; i < reader->FrameCount; ++i) {
+        Application->ProcessMessages();
+        if (Application->Terminated()) return;  // the window was closed: the files so far stay
+        ShowFrame(reader, view, bitmap, i);
+        if (i >= kMaxFrameFiles) {
+            ShowMessage("Too many frame~!,program will be close.");
+            break;
+        }
+        // Before any frame could be decoded there is no picture to write.
+        if (!view->Picture()->Bitmap()->Empty()) view->Picture()->SaveToFile(folder + FrameFileName(i));
+        PauseOneFrame(reader->FramesPerSecond);
+    }
+
+    Form1->DirectoryListBox1->SetDirectory(folder);
+    Form1->FileListBox1->Update();  // the folder may have been on show already: list the new files
+    ShowMessage("已將影像儲存於 " + folder);
+}

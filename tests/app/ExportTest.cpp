@@ -1,0 +1,334 @@
+// Turning a video into numbered BMP files from the menu command.
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "MainWindowFixture.h"
+#include "ModalBoxes.h"
+#include "Playvideo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixel of frame f at (x, y), blue, green, red, in a pattern no two frames share.
+unsigned char Channel(int f, int x, int y, int c) { return static_cast<unsigned char>(f * 7 + x * 13 + y * 29 + c * 61); }
+
+std::size_t Stride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4; }
+
+// The pixel block a frame's BMP file holds: the bottom row first, each row filled to four bytes.
+Bytes FrameBlock(int f, int width, int height)
+{
+    Bytes block(Stride(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) block[(height - 1 - y) * Stride(width) + x * 3 + c] = Channel(f, x, y, c);
+    return block;
+}
+
+// An uncompressed 24-bit AVI of frames whose pixel (x, y), y from the top, is Channel's, at a
+// rate high enough that the pause between frames is (almost) nothing.
+void MakeVideo(const fs::path& path, int width, int height, int frames)
+{
+    const fs::path raw = path.string() + ".raw";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int f = 0; f < frames; ++f)
+            for (int row = 0; row < height; ++row)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c) out.put(static_cast<char>(Channel(f, x, row, c)));
+    }
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" +
+                                std::to_string(height) + " -r 2000 -i '" + raw.string() +
+                                "' -c:v rawvideo -pix_fmt bgr24 '" + path.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    fs::remove(raw);
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Numbered(int first, int last)
+{
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) names.push_back(FrameFileName(i - 1));
+    return names;
+}
+
+class ExportTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        home_ = folder_ / "home";
+        fs::create_directory(home_);
+        if (const char* home = std::getenv("HOME")) previousHome_ = home;
+        ::setenv("HOME", home_.c_str(), 1);
+        CreateMainWindow().Show();
+    }
+    void TearDown() override
+    {
+        ::setenv("HOME", previousHome_.c_str(), 1);
+        MainWindowTest::TearDown();
+    }
+
+    // Chooses the menu command and answers its dialog with path (cancels it when empty).
+    std::vector<std::string> Export(const std::string& path)
+    {
+        ModalBoxRecorder boxes(ChooseFile(path));
+        Form1->AVI1->Click();
+        lastBoxes_ = boxes.boxes();
+        return boxes.texts();
+    }
+    void ExpectBrowsingEnabled() const
+    {
+        EXPECT_TRUE(Form1->DriveComboBox1->Enabled());
+        EXPECT_TRUE(Form1->DirectoryListBox1->Enabled());
+        EXPECT_TRUE(Form1->FileListBox1->Enabled());
+        EXPECT_TRUE(Form1->AVI1->Enabled());
+    }
+    std::string Saved(const std::string& base) const { return "已將影像儲存於 " + (home_ / base).string() + "/"; }
+
+    fs::path home_;
+    std::string previousHome_;
+    std::vector<ModalBoxRecorder::Box> lastBoxes_;
+};
+
+}  // namespace
+
+TEST(ExportNamesTest, FolderIsTheHomeFolderAndTheVideoNameWithoutItsLastExtension)
+{
+    const std::string home = std::getenv("HOME");
+    struct Case {
+        std::string video, folder;
+    };
+    for (const Case& c : std::vector<Case>{{"/videos/movie.avi", home + "/movie/"},
+                                           {"/v/a.b.c.avi", home + "/a.b.c/"},
+                                           {"/v/clip", home + "/clip/"},
+                                           {"/v/MOVIE.AVI", home + "/MOVIE/"},
+                                           {"/v.dir/clip", home + "/clip/"},
+                                           {"/v/.avi", ""},
+                                           {"/v/..avi", ""},
+                                           {"/v/...avi", ""}})
+        EXPECT_EQ(OutputFolderFor(c.video), c.folder) << c.video;
+}
+
+TEST(ExportNamesTest, FrameFilesAreNumberedFromOneInFourDigits)
+{
+    EXPECT_EQ(FrameFileName(0), "0001.bmp");
+    EXPECT_EQ(FrameFileName(8), "0009.bmp");
+    EXPECT_EQ(FrameFileName(9), "0010.bmp");
+    EXPECT_EQ(FrameFileName(99), "0100.bmp");
+    EXPECT_EQ(FrameFileName(998), "0999.bmp");
+}
+
+TEST_F(ExportTest, SnapToSixteenGoesToTheNearestMultiple)
+{
+    const std::vector<std::pair<int, int>> table{{0, 0},     {1, 0},     {7, 0},     {8, 16},    {15, 16},  {16, 16},
+                                                 {17, 16},   {24, 32},   {75, 80},   {100, 96},  {120, 128}, {176, 176},
+                                                 {244, 240}, {248, 256}, {360, 368}, {1080, 1088}, {-9, 0}};
+    for (const auto& [value, snapped] : table) {
+        FitToBlock16(value, value, Form1->Image3);
+        EXPECT_EQ(Form1->Image3->Width(), std::max(snapped, 0)) << value;
+        EXPECT_EQ(Form1->Image3->Height(), std::max(snapped, 0)) << value;
+    }
+}
+
+TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
+{
+    MakeVideo(folder_ / "movie.avi", 5, 3, 3);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{Saved("movie")});
+    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 3));
+    for (int f = 0; f < 3; ++f) {
+        Bytes file = ReadAll(home_ / "movie" / FrameFileName(f));
+        ASSERT_EQ(file.size(), 54 + Stride(5) * 3);
+        EXPECT_EQ(Bytes(file.begin() + 54, file.end()), FrameBlock(f, 5, 3)) << f;
+    }
+    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI files (*.avi)|*.AVI");
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "movie").string());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 3);
+    EXPECT_EQ(FrameWidth, 5);
+    EXPECT_EQ(FrameHeight, 3);
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, EveryHeaderByteOfAFrameFile)
+{
+    MakeVideo(folder_ / "odd.avi", 5, 3, 1);
+    Export((folder_ / "odd.avi").string());
+    const Bytes file = ReadAll(home_ / "odd" / "0001.bmp");
+    ASSERT_EQ(file.size(), 102u);  // 54 + 16 * 3
+    const Bytes header{'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                       40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0};
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 38), header);
+    EXPECT_EQ(Bytes(file.begin() + 46, file.begin() + 54), Bytes(8, 0));  // colours used and important
+}
+
+TEST_F(ExportTest, AFrameOfOneHundredBySeventyFiveSnapsTheViewOnly)
+{
+    MakeVideo(folder_ / "small.avi", 100, 75, 1);
+    Export((folder_ / "small.avi").string());
+    EXPECT_EQ(Form1->Image1->Width(), 96);
+    EXPECT_EQ(Form1->Image1->Height(), 80);
+    EXPECT_EQ(Form1->GroupBox1->Width(), 115);
+    EXPECT_EQ(Form1->GroupBox1->Height(), 100);
+    EXPECT_EQ(Form1->GroupBox2->Left(), 359);
+    EXPECT_EQ(ReadAll(home_ / "small" / "0001.bmp").size(), 54 + Stride(100) * 75);
+}
+
+TEST_F(ExportTest, ACancelledDialogDoesNothing)
+{
+    EXPECT_TRUE(Export("").empty());
+    EXPECT_TRUE(fs::is_empty(home_));
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, AnExistingFolderKeepsTheFilesTheExportDoesNotWrite)
+{
+    fs::create_directory(home_ / "movie");
+    for (const std::string& name : Numbered(1, 150)) std::ofstream(home_ / "movie" / name) << "earlier";
+    std::ofstream(home_ / "movie" / "notes.txt") << "mine";
+    MakeVideo(folder_ / "movie.avi", 2, 2, 100);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{Saved("movie")});
+    EXPECT_NE(ReadAll(home_ / "movie" / "0100.bmp"), ReadAll(home_ / "movie" / "0101.bmp"));
+    EXPECT_EQ(ReadAll(home_ / "movie" / "0010.bmp").size(), 54 + Stride(2) * 2);
+    EXPECT_EQ(ReadAll(home_ / "movie" / "0101.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(ReadAll(home_ / "movie" / "0150.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_TRUE(fs::exists(home_ / "movie" / "notes.txt"));
+    // The list showed the folder already; it now lists every file the folder holds.
+    Form1->DirectoryListBox1->SetDirectory((home_ / "movie").string());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 150);
+}
+
+TEST_F(ExportTest, TheListShowsTheNewFilesEvenWhenItShowedTheFolderAlready)
+{
+    fs::create_directory(home_ / "movie");
+    Form1->DirectoryListBox1->SetDirectory((home_ / "movie").string());
+    ASSERT_EQ(Form1->FileListBox1->Count(), 0);
+    MakeVideo(folder_ / "movie.avi", 2, 2, 4);
+    Export((folder_ / "movie.avi").string());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 4);
+}
+
+TEST_F(ExportTest, NineHundredAndNinetyNineFramesAreTheMost)
+{
+    MakeVideo(folder_ / "long.avi", 1, 1, 1000);
+    EXPECT_EQ(Export((folder_ / "long.avi").string()),
+              (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("long")}));
+    EXPECT_EQ(FilesIn(home_ / "long"), Numbered(1, 999));
+
+    MakeVideo(folder_ / "full.avi", 1, 1, 999);
+    EXPECT_EQ(Export((folder_ / "full.avi").string()), std::vector<std::string>{Saved("full")});
+    EXPECT_EQ(FilesIn(home_ / "full").size(), 999u);
+}
+
+TEST_F(ExportTest, AFileThatIsNoVideoIsReported)
+{
+    std::ofstream(folder_ / "notes.avi") << "not a video at all";
+    EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
+    EXPECT_TRUE(fs::is_empty(home_ / "notes"));
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, ANameThatGivesNoFolderIsRefused)
+{
+    MakeVideo(folder_ / "..avi", 2, 2, 1);
+    EXPECT_EQ(Export((folder_ / "..avi").string()), std::vector<std::string>{"無法新增資料夾"});
+    EXPECT_TRUE(fs::is_empty(home_));
+    EXPECT_EQ(FilesIn(folder_).size(), 2u);  // the video and the home folder: nothing landed above
+}
+
+TEST_F(ExportTest, AFolderStandingAtAFrameNameStopsTheExport)
+{
+    fs::create_directories(home_ / "movie" / "0005.bmp");
+    MakeVideo(folder_ / "movie.avi", 2, 2, 8);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()),
+              std::vector<std::string>{"Cannot create file " + (home_ / "movie" / "0005.bmp").string() + "."});
+    EXPECT_EQ(lastBoxes_[0].icon, ModalBoxRecorder::Icon::Critical);
+    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 5));  // 0005.bmp is still the folder
+    EXPECT_TRUE(fs::is_directory(home_ / "movie" / "0005.bmp"));
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, AReadOnlyFrameFileIsNotReplaced)
+{
+    fs::create_directory(home_ / "movie");
+    std::ofstream(home_ / "movie" / "0002.bmp") << "keep me";
+    fs::permissions(home_ / "movie" / "0002.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    MakeVideo(folder_ / "movie.avi", 2, 2, 4);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()),
+              std::vector<std::string>{"Cannot create file " + (home_ / "movie" / "0002.bmp").string() + "."});
+    EXPECT_EQ(ReadAll(home_ / "movie" / "0002.bmp"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 2));
+}
+
+TEST_F(ExportTest, AWriteThatFailsPartWayLeavesTheEarlierFile)
+{
+    MakeVideo(folder_ / "movie.avi", 64, 64, 2);
+    fs::create_directory(home_ / "movie");
+    std::ofstream(home_ / "movie" / "0001.bmp") << "earlier";
+
+    // A file size limit below one frame's file: the write is cut off part-way.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<std::string> texts = Export((folder_ / "movie.avi").string());
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_EQ(texts, std::vector<std::string>{"Stream write error."});
+    EXPECT_EQ(FilesIn(home_ / "movie"), std::vector<std::string>{"0001.bmp"});
+    EXPECT_EQ(ReadAll(home_ / "movie" / "0001.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, NoSecondExportWhileOneRuns)
+{
+    MakeVideo(folder_ / "movie.avi", 2, 2, 20);
+    bool lockedDuringExport = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (fs::exists(home_ / "movie" / "0002.bmp"))
+            lockedDuringExport = !Form1->AVI1->Enabled() && !Form1->FileListBox1->Enabled();
+    });
+    watch.start(0);
+    Export((folder_ / "movie.avi").string());
+    EXPECT_TRUE(lockedDuringExport);
+    ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheFilesWritten)
+{
+    MakeVideo(folder_ / "movie.avi", 2, 2, 200);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (fs::exists(home_ / "movie" / "0003.bmp")) Form1->Close();
+    });
+    watch.start(0);
+    const std::vector<std::string> texts = Export((folder_ / "movie.avi").string());
+    EXPECT_TRUE(texts.empty());  // no final message once the window is gone
+    const std::size_t written = FilesIn(home_ / "movie").size();
+    EXPECT_GE(written, 3u);
+    EXPECT_LT(written, 200u);
+    EXPECT_TRUE(Application->Terminated());
+}
