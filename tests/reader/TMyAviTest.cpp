@@ -1,0 +1,242 @@
+// TMyAVI: what an open publishes, which opens fail, and what GetFrame leaves in its target.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AviWriter.h"
+#include "Graphics.h"
+#include "ModalBoxes.h"
+#include "Playvideo.h"
+#include "VideoFixtures.h"
+
+using namespace avitest;
+
+namespace {
+
+constexpr const char* kNoDecoderText = "ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.";
+constexpr const char* kNoDecoderCaption = "Can't find decoder!";
+
+Bytes PixelBlock(const TBitmap& bitmap) {
+    const std::uint8_t* start = bitmap.ScanLine(bitmap.Height() - 1);  // the bottom row comes first
+    return Bytes(start, start + TBitmap::RowStride(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()));
+}
+
+// A small picture of its own, to tell whether GetFrame touched the target.
+void MarkTarget(TBitmap& target) {
+    target.SetPixelFormat(TPixelFormat::pf24bit);
+    target.SetWidth(3);
+    target.SetHeight(2);
+    for (int row = 0; row < 2; ++row) std::memset(target.ScanLine(row), 0x5A + row, 9);
+}
+
+bool StillMarked(const TBitmap& target) {
+    TBitmap marked;
+    MarkTarget(marked);
+    return target.Width() == 3 && target.Height() == 2 && PixelBlock(target) == PixelBlock(marked);
+}
+
+AviSpec WithRate(std::uint32_t rate, std::uint32_t scale) {
+    AviSpec spec = UncompressedFile(8, 4, 2);
+    spec.streams[0].rate = rate;
+    spec.streams[0].scale = scale;
+    return spec;
+}
+
+AviSpec UnknownCodec() {
+    AviSpec spec = UncompressedFile(8, 4, 0);
+    spec.streams[0].handler = FourCC("ZZZZ");
+    spec.streams[0].format = BitmapFormat(8, 4, 24, FourCC("ZZZZ"));
+    spec.streams[0].chunks = {Bytes(100, 1), Bytes(100, 2)};
+    return spec;
+}
+
+class TMyAviTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const AviSpec& spec) {
+        const std::string path = folder / name;
+        WriteFile(path, WriteAvi(spec));
+        return path;
+    }
+
+    // GetFrame left the marked target alone, and showed no box.
+    void ExpectNothingHappensAt(int index) {
+        TBitmap target;
+        MarkTarget(target);
+        ModalBoxRecorder boxes;
+        reader.GetFrame(&target, index);
+        EXPECT_TRUE(StillMarked(target)) << "index " << index;
+        EXPECT_TRUE(boxes.boxes().empty()) << "index " << index;
+    }
+
+    TempFolder folder;
+    TMyAVI reader;
+};
+
+TEST_F(TMyAviTest, StartsWithNoFile) {
+    EXPECT_TRUE(CLSID_AVIFile == reader.HandlerClsid);
+    EXPECT_FALSE(reader.AviFile);
+    EXPECT_FALSE(reader.VideoStream);
+    EXPECT_EQ(reader.FrameCount, 0);
+    EXPECT_EQ(reader.FrameFormat->biSize, 40u);
+    EXPECT_EQ(reader.FrameFormat->biPlanes, 1);
+    EXPECT_EQ(reader.FrameFormat->biBitCount, 24);
+    EXPECT_EQ(reader.FrameFormat->biCompression, BI_RGB);
+    EXPECT_EQ(reader.FrameBitmap->PixelFormat(), TPixelFormat::pf24bit);
+    ExpectNothingHappensAt(0);
+}
+
+TEST_F(TMyAviTest, TheProgramsReaderIsMadeAtStartUp) {
+    ASSERT_NE(VideoReader, nullptr);
+    EXPECT_FALSE(VideoReader->AviFile);
+    EXPECT_EQ(VideoReader->FrameCount, 0);
+}
+
+TEST_F(TMyAviTest, OpenPublishesTheFirstVideoStreamWithTheFilesValues) {
+    AviSpec spec = UncompressedFile(321, 240, 3);
+    spec.totalFrames = 7;  // the file's length, not the stream's, is the frame count
+    spec.streams[0].rate = 30000;
+    spec.streams[0].scale = 1001;
+    spec.streams.insert(spec.streams.begin(), PcmAudio(3));
+    ASSERT_TRUE(reader.OpenAVIFile(Write("clip.avi", spec)));
+    EXPECT_EQ(reader.VideoWidth, 321);
+    EXPECT_EQ(reader.VideoHeight, 240);
+    EXPECT_EQ(reader.FrameCount, 7);
+    EXPECT_EQ(reader.FramesPerSecond, 29);
+    EXPECT_EQ(reader.StreamInfo->dwLength, 3u);
+    EXPECT_EQ(reader.FrameFormat->biWidth, 321);
+    EXPECT_EQ(reader.FrameFormat->biHeight, 240);
+    EXPECT_EQ(reader.FrameBitmap->Width(), 321);
+    EXPECT_EQ(reader.FrameBitmap->Height(), 240);
+}
+
+TEST_F(TMyAviTest, FramesPerSecondDropsTheRemainder) {
+    const struct {
+        std::uint32_t rate, scale;
+        int expected;
+    } cases[] = {{25, 1, 25}, {15, 2, 7}, {30000, 1001, 29}, {1, 2, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.OpenAVIFile(Write("rate.avi", WithRate(c.rate, c.scale))));
+        EXPECT_EQ(reader.FramesPerSecond, c.expected) << c.rate << "/" << c.scale;
+    }
+}
+
+TEST_F(TMyAviTest, BlockSizeFillsEachRowToFourBytes) {
+    const struct {
+        int width, height;
+        std::uint32_t expected;
+    } cases[] = {{320, 240, 230400}, {321, 240, 231360}, {1, 1, 4}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(reader.OpenAVIFile(Write("size.avi", UncompressedFile(c.width, c.height, 1))));
+        EXPECT_EQ(reader.FrameFormat->biSizeImage, c.expected) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(TMyAviTest, GetFrameGivesTheTargetItsOwnCopyOfTheFrame) {
+    ASSERT_TRUE(reader.OpenAVIFile(Write("raw.avi", UncompressedFile(321, 240, 3))));
+    TBitmap first, second;
+    MarkTarget(first);
+    reader.GetFrame(&first, 0);
+    EXPECT_EQ(first.Width(), 321);
+    EXPECT_EQ(first.Height(), 240);
+    EXPECT_EQ(first.PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(PixelBlock(first), PatternFrame(321, 240, 0));
+    // The next frame goes through the same staging bitmap; the first target keeps its pixels.
+    reader.GetFrame(&second, 2);
+    EXPECT_EQ(PixelBlock(second), PatternFrame(321, 240, 2));
+    EXPECT_EQ(PixelBlock(first), PatternFrame(321, 240, 0));
+}
+
+TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg) {
+    const std::string recipe = TestSource(160, 120) + " -frames:v 8 -c:v mjpeg -q:v 3";
+    const std::string fixtures = SharedFixtureFolder(recipe, [&](const std::string& folder) {
+        RunFfmpeg(recipe + " '" + folder + "/clip.avi'");
+        WriteReferenceFrames({{folder + "/clip.avi", 160, 120, folder + "/clip.bgr24"}});
+    });
+    const auto reference = ReadReferenceFrames({fixtures + "/clip.avi", 160, 120, fixtures + "/clip.bgr24"});
+    ASSERT_TRUE(reader.OpenAVIFile(fixtures + "/clip.avi"));
+    ASSERT_EQ(reader.FrameCount, 8);
+    ASSERT_EQ(reference.size(), 8u);
+    TBitmap target;
+    for (int index = 0; index < reader.FrameCount; ++index) {
+        reader.GetFrame(&target, index);
+        ASSERT_EQ(target.Width(), 160);
+        EXPECT_LE(LargestDifference(PixelBlock(target).data(), reference[index], 160, 120), 2) << "frame " << index;
+    }
+}
+
+TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas) {
+    AviSpec spec = UncompressedFile(8, 4, 3);
+    spec.totalFrames = 6;  // the file claims more frames than its video stream holds
+    ASSERT_TRUE(reader.OpenAVIFile(Write("short.avi", spec)));
+    ASSERT_EQ(reader.FrameCount, 6);
+    for (int index : {3, 4, 5, -1, -2147483647 - 1}) ExpectNothingHappensAt(index);
+}
+
+TEST_F(TMyAviTest, UndecodableFrameLeavesTheTargetAsItWas) {
+    AviSpec spec = UncompressedFile(8, 4, 3);
+    spec.streams[0].chunks[1].resize(10);  // far too short for its frame
+    ASSERT_TRUE(reader.OpenAVIFile(Write("broken.avi", spec)));
+    ExpectNothingHappensAt(1);
+    TBitmap target;
+    reader.GetFrame(&target, 2);
+    EXPECT_EQ(PixelBlock(target), PatternFrame(8, 4, 2));
+}
+
+TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall) {
+    ASSERT_TRUE(reader.OpenAVIFile(Write("unknown.avi", UnknownCodec())));
+    TBitmap target;
+    MarkTarget(target);
+    ModalBoxRecorder boxes;
+    for (int index : {0, 1, 0}) reader.GetFrame(&target, index);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (const auto& box : boxes.boxes()) {
+        EXPECT_EQ(box.caption, kNoDecoderCaption);
+        EXPECT_EQ(box.text, kNoDecoderText);
+        EXPECT_EQ(box.icon, ModalBoxRecorder::Icon::None);
+    }
+    EXPECT_TRUE(StillMarked(target));
+}
+
+TEST_F(TMyAviTest, FailedOpenHoldsNoFile) {
+    AviSpec audioOnly;
+    audioOnly.streams = {PcmAudio(2)};
+    WriteFile(folder / "empty.avi", {});
+    const std::string text = "this is a text file, not a video at all";
+    WriteFile(folder / "text.avi", Bytes(text.begin(), text.end()));
+    const std::string cases[] = {
+        folder / "missing.avi",
+        folder / "",  // a folder, which no one reads as a file
+        folder / "empty.avi",
+        folder / "text.avi",
+        Write("audio.avi", audioOnly),
+        Write("scale0.avi", WithRate(25, 0)),
+        Write("rate0.avi", WithRate(0, 1)),
+        Write("width0.avi", UncompressedFile(0, 4, 1)),
+        Write("height0.avi", UncompressedFile(4, 0, 1)),
+        Write("wide.avi", UncompressedFile(16385, 1, 0)),
+    };
+    const std::string good = Write("good.avi", UncompressedFile(8, 4, 2));
+    for (const std::string& path : cases) {
+        ASSERT_TRUE(reader.OpenAVIFile(good));
+        // The failed open lets go of the file opened before as well.
+        EXPECT_FALSE(reader.OpenAVIFile(path)) << path;
+        EXPECT_FALSE(reader.AviFile) << path;
+        EXPECT_FALSE(reader.VideoStream) << path;
+        EXPECT_EQ(reader.FrameCount, 0) << path;
+        ExpectNothingHappensAt(0);
+    }
+}
+
+TEST_F(TMyAviTest, LaterOpenReplacesTheEarlierFile) {
+    ASSERT_TRUE(reader.OpenAVIFile(Write("first.avi", UncompressedFile(8, 4, 2))));
+    AviSpec second = UncompressedFile(16, 6, 0);
+    second.streams[0].chunks = {PatternFrame(16, 6, 9)};
+    ASSERT_TRUE(reader.OpenAVIFile(Write("second.avi", second)));
+    EXPECT_EQ(reader.FrameCount, 1);
+    TBitmap target;
+    reader.GetFrame(&target, 0);
+    EXPECT_EQ(target.Width(), 16);
+    EXPECT_EQ(PixelBlock(target), PatternFrame(16, 6, 9));
+}
+
+}  // namespace
