@@ -37,9 +37,12 @@ struct VideoSource {
 std::optional<std::vector<std::uint8_t>> ReadFileStart(const char* name) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+    // No more than the file holds: most files are far shorter than the limit.
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    if (error) return std::nullopt;
     std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes(kRiffHeaderReadLimit);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kRiffHeaderReadLimit)));
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (file.bad()) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(file.gcount()));
