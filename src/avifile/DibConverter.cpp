@@ -2,6 +2,10 @@
 
 #include "Vfw.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <cstring>
 
 namespace avifile {
@@ -14,22 +18,23 @@ constexpr std::size_t kHeaderOffset = kPixelOffset - sizeof(BITMAPINFOHEADER);
 
 }  // namespace
 
+DibConverter::DibConverter() : rows_(av_frame_alloc()) {}
+
 const void* DibConverter::Convert(const AVFrame& frame, int width, int height) {
     const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
-    if (!PrepareDib(width, height) || !PrepareScaler(setup)) return nullptr;
-    // A negative stride from the last row makes the scaler write the rows bottom-up.
-    const int stride = static_cast<int>(RowStride(width));
-    std::uint8_t* const rows[4] = {dib_.get() + kPixelOffset + static_cast<std::size_t>(height - 1) * stride};
-    const int strides[4] = {-stride};
-    if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides) != height) return nullptr;
-    return dib_.get() + kHeaderOffset;
+    if (!rows_ || !PrepareDib(width, height) || !PrepareScaler(setup)) return nullptr;
+    if (sws_scale_frame(scaler_.get(), rows_.get(), &frame) < 0) return nullptr;
+    return dib_->data + kHeaderOffset;
 }
 
 bool DibConverter::PrepareDib(int width, int height) {
-    if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
-    const std::size_t sizeImage = RowStride(width) * static_cast<std::size_t>(height);
-    dib_.reset(static_cast<std::uint8_t*>(av_mallocz(kPixelOffset + sizeImage)));
+    if (dib_ && rows_->width == width && rows_->height == height) return true;
+    av_frame_unref(rows_.get());
+    const std::size_t stride = RowStride(width);
+    const std::size_t sizeImage = stride * static_cast<std::size_t>(height);
+    dib_.reset(av_buffer_allocz(kPixelOffset + sizeImage));
     if (!dib_) return false;
+
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     header.biWidth = width;
@@ -38,30 +43,47 @@ bool DibConverter::PrepareDib(int width, int height) {
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<std::uint32_t>(sizeImage);
-    std::memcpy(dib_.get() + kHeaderOffset, &header, sizeof header);
-    dibWidth_ = width;
-    dibHeight_ = height;
+    std::memcpy(dib_->data + kHeaderOffset, &header, sizeof header);
+
+    // A negative stride from the last row makes the scaler write the rows bottom-up.
+    rows_->buf[0] = av_buffer_ref(dib_.get());
+    if (!rows_->buf[0]) return false;
+    rows_->data[0] = dib_->data + kPixelOffset + (static_cast<std::size_t>(height) - 1) * stride;
+    rows_->linesize[0] = -static_cast<int>(stride);
+    rows_->width = width;
+    rows_->height = height;
+    rows_->format = AV_PIX_FMT_BGR24;
     return true;
 }
 
-// Converts as the ffmpeg command does by default: bicubic, with the frame's own colour matrix
-// and range where it names them.
+// Converts as the ffmpeg command does by default: bicubic, on every core, with the frame's own
+// colour matrix and range where it names them.
 bool DibConverter::PrepareScaler(const Setup& setup) {
     if (scaler_ && scalerSetup_ == setup) return true;
     scaler_.reset();
     const auto format = static_cast<AVPixelFormat>(setup.sourceFormat);
     if (setup.sourceWidth <= 0 || setup.sourceHeight <= 0 || !sws_isSupportedInput(format)) return false;
-    scaler_.reset(sws_getContext(setup.sourceWidth, setup.sourceHeight, format, setup.width, setup.height,
-                                 AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler_) return false;
+    ScalerPtr scaler(sws_alloc_context());
+    if (!scaler) return false;
+    av_opt_set_int(scaler.get(), "srcw", setup.sourceWidth, 0);
+    av_opt_set_int(scaler.get(), "srch", setup.sourceHeight, 0);
+    av_opt_set_int(scaler.get(), "src_format", format, 0);
+    av_opt_set_int(scaler.get(), "dstw", setup.width, 0);
+    av_opt_set_int(scaler.get(), "dsth", setup.height, 0);
+    av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
+    av_opt_set_int(scaler.get(), "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(scaler.get(), "threads", 0, 0);  // one per core
+    if (sws_init_context(scaler.get(), nullptr, nullptr) < 0) return false;
+
     int *inverseTable, *table;
     int sourceFull, destinationFull, brightness, contrast, saturation;
-    if (sws_getColorspaceDetails(scaler_.get(), &inverseTable, &sourceFull, &table, &destinationFull, &brightness,
+    if (sws_getColorspaceDetails(scaler.get(), &inverseTable, &sourceFull, &table, &destinationFull, &brightness,
                                  &contrast, &saturation) >= 0) {
         if (setup.sourceRange != AVCOL_RANGE_UNSPECIFIED) sourceFull = setup.sourceRange == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(setup.sourceColourSpace), sourceFull, table,
+        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(setup.sourceColourSpace), sourceFull, table,
                                  destinationFull, brightness, contrast, saturation);
     }
+    scaler_ = std::move(scaler);
     scalerSetup_ = setup;
     return true;
 }

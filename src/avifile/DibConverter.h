@@ -4,12 +4,13 @@
 #include "FFmpegHandles.h"
 
 #include <cstddef>
-#include <cstdint>
 
 namespace avifile {
 
 class DibConverter {
 public:
+    DibConverter();
+
     // The frame scaled to width x height. Null when libswscale cannot read the frame's pixel
     // format. The memory is reused by the next call; the row fill stays zero.
     const void* Convert(const AVFrame& frame, int width, int height);
@@ -27,8 +28,7 @@ private:
     bool PrepareScaler(const Setup& setup);
 
     BufferPtr dib_;
-    int dibWidth_ = 0;
-    int dibHeight_ = 0;
+    FramePtr rows_;  // the scaler's view of the DIB's pixels
     ScalerPtr scaler_;
     Setup scalerSetup_{};
 };

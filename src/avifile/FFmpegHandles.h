@@ -3,12 +3,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
-#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
-#include <cstdint>
 #include <memory>
 
 namespace avifile {
@@ -28,8 +27,8 @@ struct FrameFreer {
 struct ScalerFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
-struct BufferFreer {
-    void operator()(std::uint8_t* buffer) const { av_free(buffer); }
+struct BufferUnref {
+    void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
 };
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
@@ -37,6 +36,6 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
-using BufferPtr = std::unique_ptr<std::uint8_t, BufferFreer>;
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
 
 }  // namespace avifile
