@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -148,12 +147,12 @@ void TApplication::Initialize()
     argv0_ = ExecutablePath();
     title_ = DefaultTitle(argv0_);
     argv_[0] = argv0_.data();
-    // Qt's own statics come up inside this constructor, so a static made here goes down before
-    // them at exit; the forms, registered after it, go down before it.
-    static QApplication qt(argc_, argv_);
-    qt_ = &qt;
+    // Qt brings up statics of its own lazily, long after the application object; torn down at
+    // exit, the application would meet some of them gone already. So it lives as long as the
+    // process does, and the forms go when the message loop ends.
+    static QApplication* const qt = new QApplication(argc_, argv_);
+    qt_ = qt;
     qt_->setApplicationName(ToQString(title_));
-    std::atexit([] { Application->DestroyForms(); });
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
@@ -170,6 +169,7 @@ void TApplication::Run()
     if (!main) return;
     main->Show();
     qt_->exec();
+    forms_.clear();
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

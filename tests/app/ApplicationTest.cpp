@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, AFormThatCannotBeBuiltLeavesNoWindow)
     EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
-TEST_F(MainWindowTest, MainFormIsSetBeforeTheConstructorBodyAndTheLoopEndsWhenItCloses)
+TEST_F(MainWindowTest, MainFormIsSetBeforeTheConstructorBodyAndTheLoopEndsWhenItIsClosed)
 {
     CreateMainWindow();
     EXPECT_EQ(Application->MainForm(), Form1);
@@ -115,5 +115,5 @@ TEST_F(MainWindowTest, MainFormIsSetBeforeTheConstructorBodyAndTheLoopEndsWhenIt
     QTimer::singleShot(50, [] { Form1->Close(); });
     Application->Run();
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_FALSE(Form1->window()->isVisible());
+    EXPECT_EQ(Application->MainForm(), nullptr);  // the window went with the loop
 }

@@ -57,10 +57,12 @@ void MakeVideo(const fs::path& path, int width, int height, int frames)
     fs::remove(raw);
 }
 
+// The visible entries of a folder (Qt's file dialog keeps its settings under the home folder).
 std::vector<std::string> FilesIn(const fs::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().front() != '.') names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -196,7 +198,7 @@ TEST_F(ExportTest, AFrameOfOneHundredBySeventyFiveSnapsTheViewOnly)
 TEST_F(ExportTest, ACancelledDialogDoesNothing)
 {
     EXPECT_TRUE(Export("").empty());
-    EXPECT_TRUE(fs::is_empty(home_));
+    EXPECT_TRUE(FilesIn(home_).empty());
     ExpectBrowsingEnabled();
 }
 
@@ -243,7 +245,7 @@ TEST_F(ExportTest, AFileThatIsNoVideoIsReported)
 {
     std::ofstream(folder_ / "notes.avi") << "not a video at all";
     EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
-    EXPECT_TRUE(fs::is_empty(home_ / "notes"));
+    EXPECT_TRUE(FilesIn(home_ / "notes").empty());
     ExpectBrowsingEnabled();
 }
 
@@ -251,8 +253,8 @@ TEST_F(ExportTest, ANameThatGivesNoFolderIsRefused)
 {
     MakeVideo(folder_ / "..avi", 2, 2, 1);
     EXPECT_EQ(Export((folder_ / "..avi").string()), std::vector<std::string>{"無法新增資料夾"});
-    EXPECT_TRUE(fs::is_empty(home_));
-    EXPECT_EQ(FilesIn(folder_).size(), 2u);  // the video and the home folder: nothing landed above
+    EXPECT_TRUE(FilesIn(home_).empty());
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"home"});  // nothing landed above it either
 }
 
 TEST_F(ExportTest, AFolderStandingAtAFrameNameStopsTheExport)
