@@ -1,12 +1,34 @@
 // Moving pixels between the 24-bit block and Qt's pictures.
 #include "BitmapImage.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <new>
+
+namespace {
+
+// A frame's block is given up and another of the same size taken on every playback tick.
+// Left to itself the C library maps each big block afresh and unmaps it when freed, so every
+// tick pays for mapping, first-touch faults and unmapping a few tens of megabytes, which costs
+// more than reading the file. Keeping blocks up to the largest mapping threshold the library
+// allows in its heap, and not trimming the heap below what a few frames need, lets the next
+// frame reuse the pages the last one gave up.
+constexpr int kLargestHeapBlock = 32 * 1024 * 1024;
+constexpr int kHeapKeptFree = 4 * kLargestHeapBlock;
+
+void KeepFrameBlocksInHeap()
+{
+    [[maybe_unused]] static const bool kept =
+        ::mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 1 && ::mallopt(M_TRIM_THRESHOLD, kHeapKeptFree) == 1;
+}
+
+}  // namespace
 
 PixelBlock AllocateZeroedBlock(std::size_t size)
 {
     if (size == 0) return PixelBlock();
+    KeepFrameBlocksInHeap();
     PixelBlock block(static_cast<std::uint8_t*>(std::calloc(size, 1)));
     if (!block) throw std::bad_alloc();
     return block;
@@ -15,6 +37,7 @@ PixelBlock AllocateZeroedBlock(std::size_t size)
 PixelBlock AllocateBlock(std::size_t size)
 {
     if (size == 0) return PixelBlock();
+    KeepFrameBlocksInHeap();
     PixelBlock block(static_cast<std::uint8_t*>(std::malloc(size)));
     if (!block) throw std::bad_alloc();
     return block;
