@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QGraphicsLayout>
 
 #include "QtText.h"
 
@@ -23,6 +24,7 @@ TChart::TChart(std::string name, QWidget* parent) : TControl(std::move(name), ne
     chart_ = view->chart();
     chart_->legend()->hide();
     chart_->setBackgroundRoundness(0);
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
     view->setFrameShape(QFrame::NoFrame);
     view->setRenderHint(QPainter::Antialiasing);
 }
@@ -32,6 +34,7 @@ void TChart::SetBorderWidth(int pixels) { chart_->setMargins(QMargins(pixels, pi
 TPieSeries::TPieSeries(std::string name, TChart& chart) : TComponent(std::move(name)), series_(new QPieSeries(chart.chart()))
 {
     chart.chart()->addSeries(series_);  // the chart takes the series over from its parent
+    series_->setPieSize(0.6);
 }
 
 void TPieSeries::Clear() { series_->clear(); }
@@ -47,6 +50,10 @@ void TPieSeries::Add(double value, const std::string& label, TColor colour)
     QPieSlice* slice = series_->append(ToQString(label), value);
     slice->setColor(ToQColor(colour));
     slice->setLabelVisible(marksVisible_);
+    QFont font = slice->labelFont();
+    font.setPixelSize(10);
+    slice->setLabelFont(font);
+    slice->setLabelArmLengthFactor(0.1);
 }
 
 int TPieSeries::Count() const { return static_cast<int>(series_->count()); }
