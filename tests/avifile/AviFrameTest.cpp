@@ -86,6 +86,9 @@ const CodecCase kCodecs[] = {
      "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
     {"HuffYuv", 10, "-c:v huffyuv -pix_fmt yuv422p"},
 };
+// Names the case in test listings, rather than its bytes.
+void PrintTo(const CodecCase& codec, std::ostream* out) { *out << codec.name; }
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
