@@ -97,14 +97,18 @@ int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t hea
 }
 
 // The video stream's packets through FFmpeg, which must see the same stream as the header.
-std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const std::vector<StreamHeader>& streams,
+// Its frames must also have the main header's size (already within the limits): readers ask
+// for frames at that size, and a damaged header claiming far more than the stream holds
+// (16384 x 16384 over a 16 x 12 stream) would have every frame scaled up to it at great cost.
+std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const RiffHeader& header,
                                              std::size_t headerIndex) {
+    const std::vector<StreamHeader>& streams = header.streams;
     auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex));
     if (!demuxer) return nullptr;
     const AVCodecParameters& parameters = demuxer->Parameters();
     if (parameters.codec_type != AVMEDIA_TYPE_VIDEO || parameters.width <= 0 || parameters.height <= 0 ||
-        !FrameSideAccepted(static_cast<std::uint32_t>(parameters.width)) ||
-        !FrameSideAccepted(static_cast<std::uint32_t>(parameters.height)))
+        static_cast<std::uint32_t>(parameters.width) != header.main.width ||
+        static_cast<std::uint32_t>(parameters.height) != header.main.height)
         return nullptr;
     auto source = std::make_shared<VideoSource>();
     source->demuxer = std::move(demuxer);
@@ -180,7 +184,7 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
         if (seen++ < occurrence) continue;
         auto object = std::make_unique<AviStreamObject>(AviStreamObject{StreamRecord(streams[i]), nullptr});
         if (streams[i].type == streamtypeVIDEO) {
-            object->video = OpenVideoSource(file->path, streams, i);
+            object->video = OpenVideoSource(file->path, file->header, i);
             if (!object->video) return AVIERR_BADFORMAT;
         }
         *stream = object.release();

@@ -154,6 +154,23 @@ TEST_F(AviFileTest, FileWithoutVideoHasNoVideoStream) {
     AVIFileRelease(file);
 }
 
+// Frames are asked for at the main header's size. A header claiming another size than the
+// stream's own is damaged, and scaling every frame of a tiny stream up to a claimed
+// 16384 x 16384 would cost far more than the file holds.
+TEST_F(AviFileTest, RefusesAVideoStreamOfAnotherSizeThanTheMainHeader) {
+    for (const auto& [width, height] : {std::pair{16384u, 16384u}, {9u, 8u}, {8u, 7u}}) {
+        AviSpec spec = UncompressedFile(8, 8, 1);
+        spec.width = width;
+        spec.height = height;
+        PAVIFILE file = nullptr;
+        ASSERT_EQ(AVIFileOpenA(&file, Write("claims.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+        PAVISTREAM stream = reinterpret_cast<PAVISTREAM>(&folder);  // must come back null
+        EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_BADFORMAT) << width << " x " << height;
+        EXPECT_EQ(stream, nullptr);
+        AVIFileRelease(file);
+    }
+}
+
 TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady) {
     const std::string path = Write("a.avi", UncompressedFile(8, 8, 1));
     AVIFileExit();

@@ -357,6 +357,13 @@ TEST_F(AviFrames, DamagedHeadersNeverCrash) {
 // may allocate no more than the frame size that was accepted.
 TEST_F(AviFrames, PictureLargerThanItsHeaderIsRefused) {
     Bytes file = ReadFile(Videos::Get().Path(Videos::kLarge));
+    // Both headers shrink to 64 x 48, so that only the pictures themselves claim 640 x 480.
+    const auto avih = std::search(file.begin(), file.end(), std::begin("avih"), std::end("avih") - 1);
+    ASSERT_NE(avih, file.end());
+    avih[40] = 64;  // dwWidth 640 -> 64
+    avih[41] = 0;
+    avih[44] = 48;  // dwHeight 480 -> 48
+    avih[45] = 0;
     const auto strf = std::search(file.begin(), file.end(), std::begin("strf"), std::end("strf") - 1);
     ASSERT_NE(strf, file.end());
     strf[12] = 64;  // biWidth 640 -> 64
