@@ -6,10 +6,13 @@ namespace avifile {
 namespace {
 
 // Decoders add edges around their pictures (MPEG-4 part 2 some 16 pixels a side) and align
-// rows for their vector code; leave room for that, and no more.
+// rows for their vector code; leave room for that, and no more. MPEG-4 part 2 also checks its
+// edge-emulation block, 280 rows of one padded picture row each, against the same limit, which
+// frames lower than 152 rows would not pass.
 std::int64_t PaddedPixels(int width, int height) {
     constexpr std::int64_t kEdge = 64;
-    return (width + 2 * kEdge + 63) / 64 * 64 * (height + 2 * kEdge);
+    constexpr std::int64_t kEdgeEmulationRows = 280;
+    return (width + 2 * kEdge + 63) / 64 * 64 * std::max(height + 2 * kEdge, kEdgeEmulationRows);
 }
 
 }  // namespace
