@@ -1,0 +1,62 @@
+#include "FrameWriter.h"
+
+#include <exception>
+
+#include "Interrupt.h"
+#include "Playvideo.h"
+#include "ProgressBar.h"
+#include "SysUtils.h"
+
+namespace {
+
+// One frame decoding, one being written and one ready: enough for the two to keep pace.
+constexpr std::size_t kQueuedFrames = 3;
+
+}  // namespace
+
+FrameWriter::FrameWriter(std::string folder, ProgressBar& progress)
+    : folder_(std::move(folder)), progress_(progress), queue_(kQueuedFrames), thread_([this] { WriteQueuedFrames(); })
+{
+}
+
+FrameWriter::~FrameWriter() { Finish(); }
+
+bool FrameWriter::Write(int index, std::shared_ptr<const TBitmap> frame)
+{
+    return queue_.Push({index, std::move(frame)});
+}
+
+FrameWriter::Outcome FrameWriter::Finish()
+{
+    queue_.Finish();
+    if (thread_.joinable()) thread_.join();
+    return outcome_;
+}
+
+// An interrupt stops the writer before its next file, so every file it leaves is complete.
+void FrameWriter::WriteQueuedFrames()
+{
+    while (const auto frame = queue_.Pop()) {
+        if (Interrupted()) {
+            outcome_.interrupted = true;
+            break;
+        }
+        if (!Save(*frame)) break;
+        progress_.Update(++outcome_.filesWritten);
+    }
+    queue_.Abandon();
+}
+
+bool FrameWriter::Save(const NumberedFrame& frame)
+{
+    const std::string file = folder_ + FrameFileName(frame.index);
+    try {
+        frame.frame->SaveToFile(file);
+        return true;
+    } catch (const EFCreateError& error) {
+        outcome_.error = error.Message();  // names the file already
+    } catch (const std::exception& error) {
+        outcome_.error = error.what() + (": " + file);
+    }
+    return false;
+}

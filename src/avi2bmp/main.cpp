@@ -1,0 +1,75 @@
+// avi2bmp: the frames of AVI videos as numbered BMP files, from a shell.
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "Arguments.h"
+#include "Conversion.h"
+#include "Interrupt.h"
+#include "ProgressBar.h"
+
+namespace {
+
+constexpr int kSomeFailed = 1;
+constexpr int kSignalled = 128;  // plus the signal's number, as shells report it
+
+std::string Counted(int count, const std::string& thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// Whatever the input, a run ends with a line that says what went wrong, never with a crash.
+ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, ProgressBar& progress)
+{
+    ConversionResult failed;
+    failed.outcome = ConversionResult::Outcome::Failed;
+    try {
+        return ConvertVideo(video, folder, progress);
+    } catch (const std::bad_alloc&) {
+        failed.error = "not enough memory";
+    } catch (const std::exception& error) {
+        failed.error = error.what();
+    }
+    progress.End();
+    return failed;
+}
+
+// Results on standard output, failures on standard error.
+void Report(const std::string& video, const ConversionResult& result)
+{
+    switch (result.outcome) {
+    case ConversionResult::Outcome::Converted:
+        std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder << "\n";
+        if (result.framesLeftOut > 0)
+            std::cout << video << ": " << Counted(result.framesLeftOut, "frame")
+                      << " left out: no more than 999 frame files are written\n";
+        break;
+    case ConversionResult::Outcome::Failed:
+        std::cerr << "avi2bmp: " << video << ": " << result.error << "\n";
+        break;
+    case ConversionResult::Outcome::Interrupted:
+        std::cerr << "avi2bmp: " << video << ": interrupted after " << Counted(result.filesWritten, "file")
+                  << " written to " << result.folder << "\n";
+        break;
+    }
+    std::cout.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments;
+    if (const auto status = ParseArguments(argc, argv, arguments)) return *status;
+    CatchInterrupts();
+    ProgressBar progress(!arguments.quiet);
+    int status = 0;
+    for (const std::string& video : arguments.videos) {
+        const ConversionResult result = ConvertOrSayWhy(video, arguments.output.value_or(""), progress);
+        Report(video, result);
+        if (result.outcome == ConversionResult::Outcome::Failed) status = kSomeFailed;
+        if (Interrupted()) return kSignalled + InterruptSignal();
+    }
+    return status;
+}

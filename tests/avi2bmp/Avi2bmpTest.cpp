@@ -1,0 +1,295 @@
+// The avi2bmp command from a shell's point of view: the files it writes, where, what it says
+// and how it ends, compared with the window's menu command where the two must agree.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "AviWriter.h"
+#include "CommandRun.h"
+#include "MainWindowFixture.h"
+#include "ModalBoxes.h"
+#include "Playvideo.h"
+#include "VideoFixtures.h"
+
+namespace fs = std::filesystem;
+using avitest::Bytes;
+
+namespace {
+
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Numbered(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(FrameFileName(i));
+    return names;
+}
+
+std::string Slashed(const fs::path& folder) { return folder.string() + "/"; }
+
+class Avi2bmpTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        home_ = folder_ / "home";
+        fs::create_directory(home_);
+    }
+
+    CommandResult Run(const std::vector<std::string>& arguments) const { return RunAvi2bmp(arguments, home_.string()); }
+
+    // A moving test picture, at a rate so high that the window's pause between frames is nothing.
+    static std::string MakeVideo(const std::string& name, int frames, const std::string& codec = "-c:v mjpeg",
+                                 const std::string& size = "48x32")
+    {
+        const std::string arguments = "-f lavfi -i testsrc2=size=" + size + ":rate=2000 -frames:v " +
+                                      std::to_string(frames) + " " + codec + " -f avi '" + name + "'";
+        EXPECT_TRUE(avitest::RunFfmpeg(arguments)) << arguments;
+        return name;
+    }
+
+    static std::string Converted(const std::string& video, int files, const fs::path& folder)
+    {
+        return video + ": " + std::to_string(files) + " file" + (files == 1 ? "" : "s") + " written to " +
+               Slashed(folder) + "\n";
+    }
+
+    fs::path home_;
+};
+
+// The frames of a video as the menu command writes them, into a home folder of their own.
+class SameFilesAsTheWindow : public Avi2bmpTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The window's file list moves the current folder, so the video is named in full.
+    std::vector<std::string> ExportInTheWindow(const fs::path& video, const fs::path& home)
+    {
+        const std::string previous = std::getenv("HOME");
+        ::setenv("HOME", home.c_str(), 1);
+        CreateMainWindow().Show();
+        ModalBoxRecorder boxes(ChooseFile(video.string()));
+        Form1->AVI1->Click();
+        ::setenv("HOME", previous.c_str(), 1);
+        return boxes.texts();
+    }
+};
+
+TEST_P(SameFilesAsTheWindow, ByteForByte)
+{
+    const fs::path video = folder_ / MakeVideo("movie.avi", 24, GetParam());
+    const fs::path windowHome = folder_ / "window";
+    fs::create_directory(windowHome);
+    EXPECT_EQ(ExportInTheWindow(video, windowHome), std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
+    ASSERT_EQ(FilesIn(windowHome / "movie"), Numbered(24));
+
+    const CommandResult run = Run({video.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(FilesIn(home_ / "movie"), Numbered(24));
+    for (const std::string& name : Numbered(24))
+        EXPECT_EQ(avitest::ReadFile((home_ / "movie" / name).string()),
+                  avitest::ReadFile((windowHome / "movie" / name).string()))
+            << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, SameFilesAsTheWindow,
+                         ::testing::Values("-c:v mjpeg", "-c:v mpeg4 -bf 2 -g 8", "-c:v rawvideo -pix_fmt bgr24"));
+
+TEST_F(Avi2bmpTest, EachVideoGoesToTheHomeFolderUnderItsBaseName)
+{
+    struct Case {
+        std::string video, folder;
+    };
+    const std::vector<Case> cases{{"movie.avi", "movie"}, {"a.b.c.avi", "a.b.c"}, {"clip", "clip"}, {"MOVIE.AVI", "MOVIE"}};
+    std::vector<std::string> videos;
+    std::string lines;
+    for (const Case& c : cases) {
+        videos.push_back(MakeVideo(c.video, 2));
+        lines += Converted(c.video, 2, home_ / c.folder);
+    }
+    fs::create_directory("sub");
+    videos.push_back(MakeVideo("sub/inner.avi", 3));
+    lines += Converted("sub/inner.avi", 3, home_ / "inner");
+
+    const CommandResult run = Run(videos);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, lines);
+    EXPECT_EQ(run.err, "");
+    for (const Case& c : cases) EXPECT_EQ(FilesIn(home_ / c.folder), Numbered(2)) << c.video;
+    EXPECT_EQ(FilesIn(home_ / "inner"), Numbered(3));
+}
+
+TEST_F(Avi2bmpTest, NamesThatGiveNoFolderAreRefusedAndTheOthersStillConvert)
+{
+    for (const char* name : {".avi", "..avi", "..."}) MakeVideo(name, 1);
+    MakeVideo("good.avi", 1);
+    const CommandResult run = Run({".avi", "..avi", "...", "good.avi"});
+    EXPECT_EQ(run.status, 1);
+    const std::string refused = ": its name gives no folder of its own; name one with --output\n";
+    EXPECT_EQ(run.err, "avi2bmp: .avi" + refused + "avi2bmp: ..avi" + refused + "avi2bmp: ..." + refused);
+    EXPECT_EQ(run.out, Converted("good.avi", 1, home_ / "good"));
+    EXPECT_EQ(FilesIn(home_), std::vector<std::string>{"good"});
+}
+
+TEST_F(Avi2bmpTest, OutputNamesTheFolderOfASingleVideo)
+{
+    MakeVideo("movie.avi", 3);
+    const CommandResult run = Run({"--output", "frames/of/movie", "movie.avi"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Converted("movie.avi", 3, "frames/of/movie"));
+    EXPECT_EQ(FilesIn("frames/of/movie"), Numbered(3));
+    EXPECT_TRUE(fs::is_empty(home_));
+
+    // A name that gives no folder of its own is fine once the folder is named.
+    MakeVideo("..avi", 2);
+    EXPECT_EQ(Run({"-o", "dots/", "..avi"}).out, Converted("..avi", 2, "dots"));
+    EXPECT_EQ(FilesIn("dots"), Numbered(2));
+}
+
+TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
+{
+    std::ofstream("notes.avi") << "not a video at all";
+    avitest::WriteFile("audio.avi", avitest::WriteAvi({0, 0, std::nullopt, {avitest::PcmAudio(3)}}));
+    avitest::AviSpec unknown = avitest::UncompressedFile(8, 4, 2);
+    unknown.streams[0].handler = avitest::FourCC("ZZZZ");
+    unknown.streams[0].format = avitest::BitmapFormat(8, 4, 24, avitest::FourCC("ZZZZ"));
+    avitest::WriteFile("unknown.avi", avitest::WriteAvi(unknown));
+    fs::create_directory("folder.avi");
+    MakeVideo("good.avi", 2);
+
+    struct Case {
+        std::string video, cause;
+    };
+    for (const Case& c : std::vector<Case>{{"missing.avi", "cannot open: No such file or directory"},
+                                           {"folder.avi", "cannot open: not a regular file"},
+                                           {"notes.avi", "not an AVI file, or its header is damaged"},
+                                           {"audio.avi", "no video stream"},
+                                           {"unknown.avi", "no decoder for its codec (ZZZZ)"}}) {
+        const CommandResult run = Run({c.video, "good.avi"});
+        EXPECT_EQ(run.status, 1) << c.video;
+        EXPECT_EQ(run.err, "avi2bmp: " + c.video + ": " + c.cause + "\n");
+        EXPECT_EQ(run.out, Converted("good.avi", 2, home_ / "good")) << c.video;
+    }
+    // Only the video that converted has a folder: a file that is no video leaves none.
+    EXPECT_EQ(FilesIn(home_), std::vector<std::string>{"good"});
+}
+
+TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideo)
+{
+    MakeVideo("movie.avi", 6, "-c:v mjpeg", "64x64");
+    fs::create_directories(home_ / "movie" / "0003.bmp");
+    CommandResult run = Run({"movie.avi"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: Cannot create file " + (home_ / "movie" / "0003.bmp").string() + "\n");
+    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(3));  // 0003.bmp is still the folder
+    fs::remove(home_ / "movie" / "0003.bmp");
+
+    // A file size limit below one frame's file cuts the first write off part-way.
+    fs::remove_all(home_ / "movie");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);  // ignored, the command inherits it
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    run = Run({"movie.avi"});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: Stream write error: " + (home_ / "movie" / "0001.bmp").string() + "\n");
+    EXPECT_TRUE(fs::is_empty(home_ / "movie"));  // not even a hidden part of a file
+}
+
+TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
+{
+    MakeVideo("a.avi", 1);
+    MakeVideo("b.avi", 1);
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--output", "x", "a.avi", "b.avi"}, {"--output", "", "a.avi"}, {"--frobnicate", "a.avi"}, {"--output"}}) {
+        const CommandResult run = Run(arguments);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(run.err.rfind("avi2bmp: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Try 'avi2bmp --help'."), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_empty(home_));
+}
+
+TEST_F(Avi2bmpTest, HelpAndVersion)
+{
+    const CommandResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: avi2bmp [OPTIONS] VIDEO..."), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--output"), std::string::npos);
+    EXPECT_NE(help.out.find("--quiet"), std::string::npos);
+
+    const CommandResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "avi2bmp " FRAMESCOPE_VERSION "\n");
+}
+
+TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i color=c=red:size=2x2:rate=2000 -frames:v 1000 -c:v rawvideo "
+                                   "-pix_fmt bgr24 long.avi"));
+    const CommandResult run = Run({"long.avi"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Converted("long.avi", 999, home_ / "long") +
+                           "long.avi: 1 frame left out: no more than 999 frame files are written\n");
+    EXPECT_EQ(FilesIn(home_ / "long"), Numbered(999));
+}
+
+TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
+{
+    MakeVideo("movie.avi", 30);
+    const CommandResult toFile = Run({"movie.avi"});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.err, "");
+
+    CommandResult onTerminal = Avi2bmpRun({"movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
+    EXPECT_EQ(onTerminal.status, 0);
+    EXPECT_EQ(onTerminal.err.rfind("\r\x1b[Kmovie.avi [", 0), 0u) << onTerminal.err;
+    EXPECT_NE(onTerminal.err.find(" of 30 frames"), std::string::npos) << onTerminal.err;
+    EXPECT_TRUE(onTerminal.err.ends_with("\r\x1b[K")) << onTerminal.err;  // the bar is gone at the end
+    EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;  // redrawn in place
+    EXPECT_EQ(onTerminal.out, Converted("movie.avi", 30, home_ / "movie"));
+
+    CommandResult quiet = Avi2bmpRun({"--quiet", "movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, Converted("movie.avi", 30, home_ / "movie"));
+}
+
+TEST_F(Avi2bmpTest, AnInterruptLeavesOnlyCompleteFrameFiles)
+{
+    MakeVideo("movie.avi", 400, "-c:v mjpeg", "320x240");
+    const std::size_t fileSize = 54 + 320 * 3 * 240;
+    Avi2bmpRun run({"movie.avi", "movie.avi"}, home_.string());
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(home_ / "movie" / "0002.bmp") && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    run.Signal(SIGINT);
+    const CommandResult result = run.Wait();
+
+    EXPECT_EQ(result.status, 130);
+    const std::vector<std::string> files = FilesIn(home_ / "movie");
+    EXPECT_GE(files.size(), 2u);
+    EXPECT_LT(files.size(), 400u);
+    EXPECT_EQ(files, Numbered(static_cast<int>(files.size())));  // no hidden part of a file among them
+    for (const std::string& name : files) EXPECT_EQ(fs::file_size(home_ / "movie" / name), fileSize) << name;
+    EXPECT_EQ(result.err, "avi2bmp: movie.avi: interrupted after " + std::to_string(files.size()) +
+                              " files written to " + Slashed(home_ / "movie") + "\n");
+    EXPECT_EQ(result.out, "");  // the second video was not started
+}
+
+}  // namespace

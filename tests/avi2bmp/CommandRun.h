@@ -1,0 +1,45 @@
+#pragma once
+// Runs the avi2bmp command in a process of its own, as a shell would, with a home folder of the
+// test's choosing, and collects what it wrote and how it ended.
+#include <sys/types.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CommandResult {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out;  // standard output
+    std::string err;  // standard error, or what its terminal received
+};
+
+class Avi2bmpRun {
+public:
+    enum class StandardError { File, Terminal };
+
+    // Starts avi2bmp with these arguments and HOME set to home; standard input is /dev/null.
+    Avi2bmpRun(const std::vector<std::string>& arguments, const std::string& home,
+               StandardError standardError = StandardError::File);
+    ~Avi2bmpRun();
+    Avi2bmpRun(const Avi2bmpRun&) = delete;
+    Avi2bmpRun& operator=(const Avi2bmpRun&) = delete;
+
+    void Signal(int signal) const;
+    // Waits for the end of the run.
+    CommandResult Wait();
+
+private:
+    struct FileClose {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using File = std::unique_ptr<std::FILE, FileClose>;
+
+    pid_t pid_ = -1;
+    File out_;
+    File err_;
+    int terminal_ = -1;  // the terminal's master side, when standard error is one
+};
+
+// A whole run that standard error goes to a file for.
+CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home);
