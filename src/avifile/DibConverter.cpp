@@ -56,8 +56,11 @@ bool DibConverter::PrepareDib(int width, int height) {
     return true;
 }
 
-// Converts as the ffmpeg command does by default: bicubic, on every core, with the frame's own
-// colour matrix and range where it names them.
+// Converts as the ffmpeg command does by default: bicubic, with the frame's own colour matrix
+// and range where it names them. On the caller's thread alone: the decoder's threads, and the
+// converter command's writer, keep the cores busy already, and slices handed to more threads
+// made GetFrame slower there (H.264 1080p: 7.7 ms a frame against 6.9, and a third more time
+// for the whole conversion with the files written), never faster.
 bool DibConverter::PrepareScaler(const Setup& setup) {
     if (scaler_ && scalerSetup_ == setup) return true;
     scaler_.reset();
@@ -72,7 +75,7 @@ bool DibConverter::PrepareScaler(const Setup& setup) {
     av_opt_set_int(scaler.get(), "dsth", setup.height, 0);
     av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
     av_opt_set_int(scaler.get(), "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(scaler.get(), "threads", 0, 0);  // one per core
+    av_opt_set_int(scaler.get(), "threads", 1, 0);
     if (sws_init_context(scaler.get(), nullptr, nullptr) < 0) return false;
 
     int *inverseTable, *table;
