@@ -1,7 +1,7 @@
 // BMP files out. The bitmap's 24-bit memory already is the file's pixel block, so a file is
-// one 54-byte header and that block, handed to the system in one writev. It goes to a hidden
-// temporary file in the target's folder first and is renamed over the target only once it
-// is complete: a failure part-way leaves the earlier file of that name untouched.
+// one 54-byte header and that block, handed to the system straight from the bitmap. It goes
+// to a hidden temporary file in the target's folder first and is renamed over the target only
+// once it is complete: a failure part-way leaves the earlier file of that name untouched.
 #include "BmpWriter.h"
 
 #include "BmpFormat.h"
@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -103,6 +104,23 @@ private:
     UniqueFd fd_;
 };
 
+// The page cache sizes its blocks after the write, and large blocks cost the system several
+// times the copy itself to find: 300 frames of 1080p spent some 3 s in the system written a
+// frame a call, 2 s in pieces of 1 MB, 0.5 s in pieces of 256 KB, as much as smaller ones.
+constexpr std::size_t kLargestWrite = std::size_t{256} << 10;
+
+// The next bytes to write, parts from first on, cut off after kLargestWrite bytes.
+int NextPiece(const std::array<iovec, 2>& parts, std::size_t first, std::array<iovec, 2>& piece)
+{
+    std::size_t room = kLargestWrite;
+    int count = 0;
+    for (std::size_t i = first; i < parts.size() && room > 0; ++i) {
+        piece[static_cast<std::size_t>(count)] = {parts[i].iov_base, std::min(parts[i].iov_len, room)};
+        room -= piece[static_cast<std::size_t>(count++)].iov_len;
+    }
+    return count;
+}
+
 void WriteAll(int fd, std::array<iovec, 2> parts)
 {
     std::size_t first = 0;
@@ -111,7 +129,8 @@ void WriteAll(int fd, std::array<iovec, 2> parts)
             ++first;
             continue;
         }
-        ssize_t written = ::writev(fd, &parts[first], static_cast<int>(parts.size() - first));
+        std::array<iovec, 2> piece{};
+        ssize_t written = ::writev(fd, piece.data(), NextPiece(parts, first, piece));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) FailToWrite();
         for (; first < parts.size() && static_cast<std::size_t>(written) >= parts[first].iov_len; ++first)

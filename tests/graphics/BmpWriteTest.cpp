@@ -68,6 +68,21 @@ TEST_F(BmpWrite, SavedFileIsTheLoadedFileByteForByte)
         }
 }
 
+// Large files go out in several writes, which must follow on from each other exactly.
+TEST_F(BmpWrite, AFileOfSeveralMegabytesIsWrittenWhole)
+{
+    BmpSpec spec = Spec24(1001, 1000);
+    spec.headerSize = 40;
+    const Bytes original = BuildBmp(spec);
+    ASSERT_GT(original.size(), 2u << 20);  // many writes
+    TBitmap bitmap;
+    bitmap.LoadFromFile(folder.Write("in.bmp", original));
+    Bytes expected = original;
+    std::fill(expected.begin() + 38, expected.begin() + 46, 0);  // the resolution, which we write as 0
+    bitmap.SaveToFile((folder.path() / "out.bmp").string());
+    EXPECT_EQ(ReadAll(folder.path() / "out.bmp"), expected);
+}
+
 TEST_F(BmpWrite, EveryHeaderByteOfASavedFile)
 {
     TBitmap bitmap;
