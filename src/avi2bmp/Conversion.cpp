@@ -1,7 +1,6 @@
 #include "Conversion.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include "Interrupt.h"
 #include "Playvideo.h"
 #include "ProgressBar.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -25,9 +25,8 @@ struct FrameReaderClose {
 // Why the file itself could not be read, as the system puts it.
 std::string ReadFailure(const std::string& video)
 {
-    const int fd = ::open(video.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
+    const UniqueFd file(::open(video.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::strerror(errno);
     return "not a regular file";
 }
 
@@ -49,7 +48,8 @@ std::string CodecName(const AVISTREAMINFOA& stream)
 {
     std::string name;
     for (int shift = 0; shift < 32; shift += 8) name += static_cast<char>(stream.fccHandler >> shift & 0xFF);
-    const bool printable = std::all_of(name.begin(), name.end(), [](char c) { return std::isprint(static_cast<unsigned char>(c)); });
+    const bool printable =
+        std::all_of(name.begin(), name.end(), [](char c) { return std::isprint(static_cast<unsigned char>(c)); });
     return printable ? " (" + name + ")" : "";
 }
 

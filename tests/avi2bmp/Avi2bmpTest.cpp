@@ -90,7 +90,8 @@ TEST_P(SameFilesAsTheWindow, ByteForByte)
     const fs::path video = folder_ / MakeVideo("movie.avi", 24, GetParam());
     const fs::path windowHome = folder_ / "window";
     fs::create_directory(windowHome);
-    EXPECT_EQ(ExportInTheWindow(video, windowHome), std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
+    EXPECT_EQ(ExportInTheWindow(video, windowHome),
+              std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
     ASSERT_EQ(FilesIn(windowHome / "movie"), Numbered(24));
 
     const CommandResult run = Run({video.string()});
@@ -110,7 +111,8 @@ TEST_F(Avi2bmpTest, EachVideoGoesToTheHomeFolderUnderItsBaseName)
     struct Case {
         std::string video, folder;
     };
-    const std::vector<Case> cases{{"movie.avi", "movie"}, {"a.b.c.avi", "a.b.c"}, {"clip", "clip"}, {"MOVIE.AVI", "MOVIE"}};
+    const std::vector<Case> cases{
+        {"movie.avi", "movie"}, {"a.b.c.avi", "a.b.c"}, {"clip", "clip"}, {"MOVIE.AVI", "MOVIE"}};
     std::vector<std::string> videos;
     std::string lines;
     for (const Case& c : cases) {
@@ -214,8 +216,9 @@ TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
 {
     MakeVideo("a.avi", 1);
     MakeVideo("b.avi", 1);
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"--output", "x", "a.avi", "b.avi"}, {"--output", "", "a.avi"}, {"--frobnicate", "a.avi"}, {"--output"}}) {
+    const std::vector<std::vector<std::string>> usages{
+        {}, {"--output", "x", "a.avi", "b.avi"}, {"--output", "", "a.avi"}, {"--frobnicate", "a.avi"}, {"--output"}};
+    for (const std::vector<std::string>& arguments : usages) {
         const CommandResult run = Run(arguments);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.err.rfind("avi2bmp: ", 0), 0u) << run.err;
@@ -256,7 +259,8 @@ TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.err, "");
 
-    CommandResult onTerminal = Avi2bmpRun({"movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
+    const CommandResult onTerminal =
+        Avi2bmpRun({"movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
     EXPECT_EQ(onTerminal.status, 0);
     EXPECT_EQ(onTerminal.err.rfind("\r\x1b[Kmovie.avi [", 0), 0u) << onTerminal.err;
     EXPECT_NE(onTerminal.err.find(" of 30 frames"), std::string::npos) << onTerminal.err;
@@ -264,7 +268,8 @@ TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
     EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;  // redrawn in place
     EXPECT_EQ(onTerminal.out, Converted("movie.avi", 30, home_ / "movie"));
 
-    CommandResult quiet = Avi2bmpRun({"--quiet", "movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
+    const CommandResult quiet =
+        Avi2bmpRun({"--quiet", "movie.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, Converted("movie.avi", 30, home_ / "movie"));
