@@ -69,8 +69,9 @@ protected:
     fs::path home_;
 };
 
-// The frames of a video as the menu command writes them, into a home folder of their own.
-class SameFilesAsTheWindow : public Avi2bmpTest, public ::testing::WithParamInterface<const char*> {
+// The frames of a video as the menu command writes them, into a home folder of their own, and
+// as the command writes them.
+class SameFilesAsTheWindow : public Avi2bmpTest {
 protected:
     // The window's file list moves the current folder, so the video is named in full.
     std::vector<std::string> ExportInTheWindow(const fs::path& video, const fs::path& home)
@@ -83,28 +84,51 @@ protected:
         ::setenv("HOME", previous.c_str(), 1);
         return boxes.texts();
     }
+
+    void ExpectTheWindowsFiles(const fs::path& video, const std::vector<std::string>& names)
+    {
+        const fs::path windowHome = folder_ / "window";
+        fs::create_directory(windowHome);
+        EXPECT_EQ(ExportInTheWindow(video, windowHome),
+                  std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
+        ASSERT_EQ(FilesIn(windowHome / "movie"), names);
+
+        const CommandResult run = Run({video.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(FilesIn(home_ / "movie"), names);
+        for (const std::string& name : names)
+            EXPECT_EQ(avitest::ReadFile((home_ / "movie" / name).string()),
+                      avitest::ReadFile((windowHome / "movie" / name).string()))
+                << name;
+    }
 };
 
-TEST_P(SameFilesAsTheWindow, ByteForByte)
-{
-    const fs::path video = folder_ / MakeVideo("movie.avi", 24, GetParam());
-    const fs::path windowHome = folder_ / "window";
-    fs::create_directory(windowHome);
-    EXPECT_EQ(ExportInTheWindow(video, windowHome),
-              std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
-    ASSERT_EQ(FilesIn(windowHome / "movie"), Numbered(24));
+class SameFilesForEachCodec : public SameFilesAsTheWindow, public ::testing::WithParamInterface<const char*> {};
 
-    const CommandResult run = Run({video.string()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(FilesIn(home_ / "movie"), Numbered(24));
-    for (const std::string& name : Numbered(24))
-        EXPECT_EQ(avitest::ReadFile((home_ / "movie" / name).string()),
-                  avitest::ReadFile((windowHome / "movie" / name).string()))
-            << name;
+TEST_P(SameFilesForEachCodec, ByteForByte)
+{
+    ExpectTheWindowsFiles(folder_ / MakeVideo("movie.avi", 24, GetParam()), Numbered(24));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, SameFilesAsTheWindow,
+INSTANTIATE_TEST_SUITE_P(Codecs, SameFilesForEachCodec,
                          ::testing::Values("-c:v mjpeg", "-c:v mpeg4 -bf 2 -g 8", "-c:v rawvideo -pix_fmt bgr24"));
+
+// Nothing is written before the first frame that decodes; a frame that does not decode, or an
+// empty chunk, gives the frame before it again.
+TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
+{
+    avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 0);
+    const Bytes a = avitest::PatternFrame(8, 4, 0), b = avitest::PatternFrame(8, 4, 1);
+    spec.streams[0].chunks = {{}, a, Bytes(10, 7), b, {}, avitest::PatternFrame(8, 4, 2)};
+    spec.streams[0].rate = 2000;
+    avitest::WriteFile("movie.avi", avitest::WriteAvi(spec));
+    const std::vector<std::string> fromTheSecond{"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"};
+    ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSecond);
+    EXPECT_EQ(avitest::ReadFile((home_ / "movie" / "0003.bmp").string()),
+              avitest::ReadFile((home_ / "movie" / "0002.bmp").string()));
+    EXPECT_EQ(avitest::ReadFile((home_ / "movie" / "0005.bmp").string()),
+              avitest::ReadFile((home_ / "movie" / "0004.bmp").string()));
+}
 
 TEST_F(Avi2bmpTest, EachVideoGoesToTheHomeFolderUnderItsBaseName)
 {
