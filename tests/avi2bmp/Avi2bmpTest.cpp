@@ -236,10 +236,9 @@ TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideo)
     EXPECT_TRUE(fs::is_empty(home_ / "movie"));  // not even a hidden part of a file
 }
 
+// The videos named need not exist: nothing is opened before the command line is understood.
 TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
 {
-    MakeVideo("a.avi", 1);
-    MakeVideo("b.avi", 1);
     const std::vector<std::vector<std::string>> usages{
         {}, {"--output", "x", "a.avi", "b.avi"}, {"--output", "", "a.avi"}, {"--frobnicate", "a.avi"}, {"--output"}};
     for (const std::vector<std::string>& arguments : usages) {
