@@ -34,8 +34,10 @@ std::string Duration(double seconds)
 std::string Bar(int done, int total, int width)
 {
     const int filled = total > 0 ? static_cast<int>(static_cast<long long>(width) * done / total) : width;
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(width - filled), '.') + "]";
+    return std::string("[")
+        .append(static_cast<std::size_t>(filled), '#')
+        .append(static_cast<std::size_t>(width - filled), '.')
+        .append("]");
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ void ProgressBar::Draw(int done)
     if (!shown_) return;
     drawn_ = Clock::now();
     const double seconds = std::chrono::duration<double>(drawn_ - start_).count();
-    std::string figures = " " + std::to_string(done) + " of " + std::to_string(total_) + " frames";
+    std::string figures = std::string(" ").append(std::to_string(done)).append(" of ").append(std::to_string(total_)).append(" frames");
     if (done > 0 && seconds > 0) {
         const double rate = done / seconds;
         char text[32];

@@ -72,7 +72,7 @@ public:
     explicit TemporaryFile(const std::filesystem::path& target) : target_(target)
     {
         static std::atomic<unsigned> serial{0};
-        const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+        const std::string stem = std::string(".").append(target.filename().string()).append(".").append(std::to_string(::getpid())).append(".");
         for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
             path_ = target.parent_path() / (stem + std::to_string(serial++) + ".tmp");
             fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));

@@ -146,7 +146,7 @@ TEST_F(PlaybackTest, AFolderChangeKeepsThePositionInTheNewList)
 {
     std::filesystem::create_directory(folder_ / "more");
     std::filesystem::create_directory(folder_ / "fewer");
-    for (int i = 1; i <= 4; ++i) WriteBmp(folder_ / "more" / ("m" + std::to_string(i) + ".bmp"), 10 + i, 2);
+    for (int i = 1; i <= 4; ++i) WriteBmp(folder_ / "more" / std::string("m").append(std::to_string(i)).append(".bmp"), 10 + i, 2);
     WriteBmp(folder_ / "fewer" / "only.bmp", 9, 2);
     TForm1& form = WindowWithThreeImages();
     form.FileListBox1->Select(0);

@@ -112,9 +112,7 @@ TEST_F(AviFileTest, RefusesFilesItCannotRead) {
     WriteFile(folder / "empty.avi", {});
     const std::string text = "RIFF? no, just text that goes on long enough to look like a header";
     WriteFile(folder / "text.avi", Bytes(text.begin(), text.end()));
-    Bytes wave = WriteAvi(UncompressedFile(8, 8, 1));
-    std::copy_n("WAVE", 4, wave.begin() + 8);
-    WriteFile(folder / "wave.avi", wave);
+    WriteFile(folder / "wave.avi", WithFourCC(WriteAvi(UncompressedFile(8, 8, 1)), 8, "WAVE"));
     const struct {
         std::string path;
         HRESULT expected;

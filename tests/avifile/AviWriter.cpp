@@ -7,11 +7,13 @@ namespace avitest {
 namespace {
 
 void Put32(Bytes& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 void Put16(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
@@ -156,6 +158,11 @@ AviSpec UncompressedFile(int width, int height, int frames) {
     spec.height = static_cast<std::uint32_t>(height);
     spec.streams.push_back(UncompressedVideo(width, height, std::move(chunks)));
     return spec;
+}
+
+Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5]) {
+    for (std::size_t i = 0; i < 4; ++i) file.at(offset + i) = static_cast<std::uint8_t>(code[i]);
+    return file;
 }
 
 }  // namespace avitest

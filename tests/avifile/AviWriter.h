@@ -54,4 +54,7 @@ StreamSpec PcmAudio(int chunks);
 // A file of one uncompressed video stream of that many pattern frames, at 25 frames a second.
 AviSpec UncompressedFile(int width, int height, int frames);
 
+// A copy of a file with a four-character code written over the bytes at that offset.
+Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5]);
+
 }  // namespace avitest

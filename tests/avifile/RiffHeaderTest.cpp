@@ -74,10 +74,8 @@ TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle) {
 
 TEST(RiffHeader, RefusesWhatIsNoAviHeader) {
     const Bytes valid = WriteAvi(UncompressedFile(4, 2, 1));
-    Bytes wave = valid;
-    std::copy_n("WAVE", 4, wave.begin() + 8);
-    Bytes noMainHeader = valid;
-    std::copy_n("junk", 4, noMainHeader.begin() + 24);
+    const Bytes wave = WithFourCC(valid, 8, "WAVE");
+    const Bytes noMainHeader = WithFourCC(valid, 24, "junk");
     const std::string text = "just some text, long enough to hold a header";
     for (const Bytes& bytes : {Bytes{}, Bytes(text.begin(), text.end()), wave, noMainHeader})
         EXPECT_FALSE(ParseRiffHeader(bytes));
