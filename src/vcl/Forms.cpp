@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -47,6 +49,16 @@ protected:
 private:
     QSize outer_;
 };
+
+// The program's icon: the images it links in under the resource name MAINICON, one per size, for
+// every window and for the window system's lists of windows.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    const QDir images(QStringLiteral(":/MAINICON"));
+    for (const QString& name : images.entryList(QDir::Files)) icon.addFile(images.filePath(name));
+    return icon;
+}
 
 std::string ExecutablePath()
 {
@@ -153,6 +165,8 @@ void TApplication::Initialize()
     static QApplication* const qt = new QApplication(argc_, argv_);
     qt_ = qt;
     qt_->setApplicationName(ToQString(title_));
+    qt_->setDesktopFileName(ToQString(title_));
+    qt_->setWindowIcon(ProgramIcon());
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }

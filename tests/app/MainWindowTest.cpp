@@ -2,6 +2,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -68,6 +70,17 @@ TEST_F(MainWindowTest, WindowHasItsCaptionPlaceSizeAndColour)
     EXPECT_EQ(form.Height(), 703);
     EXPECT_EQ(form.window()->palette().color(QPalette::Window), QColor(166, 202, 240));
     EXPECT_EQ(form.window()->font().pixelSize(), 11);
+}
+
+TEST_F(MainWindowTest, WindowShowsTheProgramsIconAtEveryThemeSize)
+{
+    const QIcon icon = CreateMainWindow().window()->windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(FRAMESCOPE_ICON_DIR "/framescope-%1.png").arg(size);
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << size << " pixels";
+    }
 }
 
 TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaptionAndCursor)
