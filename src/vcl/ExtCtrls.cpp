@@ -81,7 +81,7 @@ TBitmap* TPicture::Bitmap()
 }
 
 TImage::TImage(std::string name, QWidget* parent)
-    : TControl(std::move(name), new ImageView(parent, *this)), picture_([this] { widget()->update(); })
+    : TGraphicControl(std::move(name), new ImageView(parent, *this)), picture_([this] { widget()->update(); })
 {
 }
 
