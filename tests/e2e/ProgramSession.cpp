@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +16,13 @@ const char* const kCaption = "^Form1$";
 constexpr int kChartLeft = 8;
 constexpr int kChartTop = 352;
 const Rgb kChartWhite{255, 255, 255};
+
+// A sanitizer build's options as CI sets them, with what the X libraries below Qt need.
+std::string SanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + (options && *options ? ":" : "") + "suppressions=" + ASAN_SUPPRESSIONS;
+}
 
 fs::path MadeFolder(const fs::path& path)
 {
@@ -48,7 +56,8 @@ bool ProgramSession::Start()
                                               Environment{{"DISPLAY", display_.Name()},
                                                           {"HOME", home_.string()},
                                                           {"XDG_RUNTIME_DIR", runtime.string()},
-                                                          {"QT_QPA_PLATFORM", "xcb"}},
+                                                          {"QT_QPA_PLATFORM", "xcb"},
+                                                          {"ASAN_OPTIONS", SanitizerOptions()}},
                                               pictures_.string());
     std::vector<std::string> windows;
     if (!Eventually([&] { return !(windows = display_.Windows(kCaption)).empty() || !ProgramRunning(); }, 20000)) return false;
