@@ -26,6 +26,8 @@ TChart::TChart(std::string name, QWidget* parent) : TControl(std::move(name), ne
     chart_->setBackgroundRoundness(0);
     chart_->layout()->setContentsMargins(0, 0, 0, 0);
     view->setFrameShape(QFrame::NoFrame);
+    // The chart takes no keys, so Tab passes it by.
+    view->setFocusPolicy(Qt::NoFocus);
     view->setRenderHint(QPainter::Antialiasing);
 }
 

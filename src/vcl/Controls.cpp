@@ -1,6 +1,49 @@
 #include "Controls.h"
 
+#include <QEvent>
+#include <QVariant>
+#include <algorithm>
 #include <QWidget>
+
+namespace {
+
+const char* const kGraphicControl = "graphicControl";
+
+bool IsWindowed(const QObject* sibling)
+{
+    const auto* widget = qobject_cast<const QWidget*>(sibling);
+    return widget && !widget->isWindow() && !widget->property(kGraphicControl).toBool();
+}
+
+// Qt stacks the widgets of one parent in the order they were made or raised (the order of the
+// parent's children); a graphic control goes just beneath the lowest windowed sibling, which
+// also puts it above the graphic controls made before it.
+void StackBeneathWindowedSiblings(QWidget* graphic)
+{
+    QWidget* parent = graphic->parentWidget();
+    if (!parent) return;
+    const QObjectList& siblings = parent->children();
+    const auto lowestWindowed = std::find_if(siblings.begin(), siblings.end(), IsWindowed);
+    if (lowestWindowed == siblings.end()) return;
+    if (std::find(siblings.begin(), lowestWindowed, graphic) == lowestWindowed)
+        graphic->stackUnder(static_cast<QWidget*>(*lowestWindowed));
+}
+
+// Puts the graphic control back whenever something raises it.
+class StackingKeeper : public QObject {
+public:
+    explicit StackingKeeper(QWidget* graphic) : QObject(graphic) { graphic->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange || event->type() == QEvent::ParentChange)
+            StackBeneathWindowedSiblings(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+}  // namespace
 
 TControl::TControl(std::string name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {}
 
@@ -28,3 +71,10 @@ void TControl::SetCursor(TCursor cursor)
 }
 
 void TControl::Refresh() { widget_->repaint(); }
+
+TGraphicControl::TGraphicControl(std::string name, QWidget* widget) : TControl(std::move(name), widget)
+{
+    widget->setProperty(kGraphicControl, true);
+    StackBeneathWindowedSiblings(widget);
+    new StackingKeeper(widget);  // owned by the widget
+}

@@ -33,3 +33,12 @@ private:
     QWidget* widget_;  // owned by its Qt parent
     TCursor cursor_ = TCursor::crDefault;
 };
+
+// A control without a window of its own (an image, a label): drawn on its parent's surface, so
+// every windowed control of the same parent lies above it, for painting and for the mouse
+// alike, whatever the order of making; among graphic controls the later one is on top. Where
+// nothing windowed covers it, it still takes the mouse.
+class TGraphicControl : public TControl {
+public:
+    TGraphicControl(std::string name, QWidget* widget);
+};

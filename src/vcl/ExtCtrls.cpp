@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -25,6 +26,14 @@ class ImageView : public QWidget {
 public:
     ImageView(QWidget* parent, TImage& image) : QWidget(parent), image_(image) { setMouseTracking(true); }
 
+    // A picture that covers the whole view paints every pixel of it, so nothing beneath the
+    // view needs painting first; a smaller picture, or none, lets the parent show around it.
+    void PictureChanged()
+    {
+        UpdateOpaqueness();
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -32,6 +41,11 @@ protected:
         if (!picture->HasGraphic()) return;
         QPainter painter(this);
         PaintBitmap(painter, *picture->Bitmap(), event->rect());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        UpdateOpaqueness();
+        QWidget::resizeEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -46,6 +60,13 @@ protected:
     }
 
 private:
+    void UpdateOpaqueness()
+    {
+        TPicture* picture = image_.Picture();
+        const bool covered = picture->HasGraphic() && picture->Bitmap()->Width() >= width() && picture->Bitmap()->Height() >= height();
+        setAttribute(Qt::WA_OpaquePaintEvent, covered);
+    }
+
     TImage& image_;
 };
 
@@ -81,7 +102,8 @@ TBitmap* TPicture::Bitmap()
 }
 
 TImage::TImage(std::string name, QWidget* parent)
-    : TControl(std::move(name), new ImageView(parent, *this)), picture_([this] { widget()->update(); })
+    : TGraphicControl(std::move(name), new ImageView(parent, *this)),
+      picture_([this] { static_cast<ImageView*>(widget())->PictureChanged(); })
 {
 }
 

@@ -31,7 +31,7 @@ private:
 
 // Draws its picture at natural size from its top-left corner: not stretched, not centred,
 // and not sized to the picture (callers size the view).
-class TImage : public TControl {
+class TImage : public TGraphicControl {
 public:
     TImage(std::string name, QWidget* parent);
     ~TImage() override;

@@ -22,7 +22,7 @@ void TGroupBox::SetFlat(bool flat)
 }
 
 TLabel::TLabel(std::string name, QWidget* parent)
-    : TControl(std::move(name), new QLabel(parent)), label_(static_cast<QLabel*>(widget()))
+    : TGraphicControl(std::move(name), new QLabel(parent)), label_(static_cast<QLabel*>(widget()))
 {
 }
 
@@ -32,6 +32,8 @@ void TLabel::SetCaption(const std::string& caption) { label_->setText(ToQString(
 TButton::TButton(std::string name, QWidget* parent)
     : TControl(std::move(name), new QPushButton(parent)), button_(static_cast<QPushButton*>(widget()))
 {
+    // A focused button is pressed by Enter as well as by Space, in a form as in a dialog.
+    button_->setAutoDefault(true);
     QObject::connect(button_, &QPushButton::clicked, [this] {
         if (OnClick) OnClick(this);
     });

@@ -25,7 +25,7 @@ private:
     bool doubleBuffered_ = false;
 };
 
-class TLabel : public TControl {
+class TLabel : public TGraphicControl {
 public:
     TLabel(std::string name, QWidget* parent);
     std::string Caption() const;

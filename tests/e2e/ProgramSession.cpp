@@ -1,0 +1,83 @@
+#include "ProgramSession.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window's caption, and the chart's top edge in the client area: its white is the first
+// thing below the menu bar that tells where the client area starts.
+const char* const kCaption = "^Form1$";
+constexpr int kChartLeft = 8;
+constexpr int kChartTop = 352;
+const Rgb kChartWhite{255, 255, 255};
+
+// A sanitizer build's options as CI sets them, with what the X libraries below Qt need.
+std::string SanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + (options && *options ? ":" : "") + "suppressions=" + ASAN_SUPPRESSIONS;
+}
+
+fs::path MadeFolder(const fs::path& path)
+{
+    fs::create_directories(path);
+    return path;
+}
+
+}  // namespace
+
+ProgramSession::ProgramSession()
+{
+    std::string pattern = (fs::temp_directory_path() / "framescope-e2e-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the run");
+    root_ = pattern;
+    pictures_ = MadeFolder(root_ / "pictures");
+    home_ = MadeFolder(root_ / "home");
+}
+
+ProgramSession::~ProgramSession()
+{
+    program_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+bool ProgramSession::Start()
+{
+    const fs::path runtime = MadeFolder(root_ / "runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    program_ = std::make_unique<ChildProcess>(std::vector<std::string>{FRAMESCOPE},
+                                              Environment{{"DISPLAY", display_.Name()},
+                                                          {"HOME", home_.string()},
+                                                          {"XDG_RUNTIME_DIR", runtime.string()},
+                                                          {"QT_QPA_PLATFORM", "xcb"},
+                                                          {"ASAN_OPTIONS", SanitizerOptions()}},
+                                              pictures_.string());
+    std::vector<std::string> windows;
+    if (!Eventually([&] { return !(windows = display_.Windows(kCaption)).empty() || !ProgramRunning(); }, 20000)) return false;
+    if (windows.empty()) return false;
+    window_ = display_.Origin(windows.front());
+    // The menu bar's height is the style's; the chart's white shows where the client area
+    // begins. Below the chart's own place, nothing white lies above it in its column.
+    int chartTop = -1;
+    const bool painted = Eventually([&] {
+        chartTop = display_.Shoot().FirstRowOf(kChartWhite, window_.x + kChartLeft + 10, window_.y + kChartTop);
+        return chartTop >= 0;
+    });
+    if (!painted) return false;
+    client_ = {window_.x, chartTop - kChartTop};
+    return true;
+}
+
+bool ProgramSession::ProgramRunning() { return program_ && program_->Running(); }
+
+std::string ProgramSession::HowItEnded() const
+{
+    return program_ ? "the program ended with status " + std::to_string(program_->status()) : "the program was not started";
+}

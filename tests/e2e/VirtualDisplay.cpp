@@ -1,0 +1,107 @@
+#include "VirtualDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// Xvfb writes the display number it took to this descriptor once it accepts clients.
+std::string ReadDisplayNumber(int fd)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
+    std::string number;
+    while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) throw std::runtime_error("Xvfb did not start");
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) throw std::runtime_error("Xvfb ended at start");
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay()
+{
+    // The server inherits the writing end alone.
+    int pipe[2];
+    if (::pipe2(pipe, 0) != 0) throw std::runtime_error("no pipe");
+    ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
+    try {
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", Number(pipe[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            Environment{});
+        ::close(pipe[1]);
+        pipe[1] = -1;
+        name_ = ":" + ReadDisplayNumber(pipe[0]);
+    } catch (...) {
+        ::close(pipe[0]);
+        if (pipe[1] >= 0) ::close(pipe[1]);
+        throw;
+    }
+    ::close(pipe[0]);
+}
+
+std::string VirtualDisplay::XDoTool(const std::vector<std::string>& arguments) const
+{
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunCommand(command, {{"DISPLAY", name_}});
+}
+
+void VirtualDisplay::MoveTo(Point at) const { XDoTool({"mousemove", Number(at.x), Number(at.y)}); }
+void VirtualDisplay::Click(Point at) const { XDoTool({"mousemove", Number(at.x), Number(at.y), "click", "1"}); }
+void VirtualDisplay::Press(Point at) const { XDoTool({"mousemove", Number(at.x), Number(at.y), "mousedown", "1"}); }
+void VirtualDisplay::Release() const { XDoTool({"mouseup", "1"}); }
+
+void VirtualDisplay::Keys(const std::vector<std::string>& keys) const
+{
+    std::vector<std::string> arguments{"key", "--delay", "20"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    XDoTool(arguments);
+}
+
+void VirtualDisplay::Type(const std::string& text) const { XDoTool({"type", "--delay", "5", text}); }
+
+Screenshot VirtualDisplay::Shoot() const
+{
+    return Screenshot::FromPpm(RunCommand({"import", "-window", "root", "-depth", "8", "ppm:-"}, {{"DISPLAY", name_}}));
+}
+
+std::vector<std::string> VirtualDisplay::Windows(const std::string& title) const
+{
+    std::string found;
+    try {
+        found = XDoTool({"search", "--onlyvisible", "--name", title});
+    } catch (const std::runtime_error&) {
+        return {};  // xdotool fails when nothing matches
+    }
+    std::istringstream lines(found);
+    std::vector<std::string> windows;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) windows.push_back(line);
+    return windows;
+}
+
+Point VirtualDisplay::Origin(const std::string& window) const
+{
+    std::istringstream shell(XDoTool({"getwindowgeometry", "--shell", window}));
+    Point origin{-1, -1};
+    for (std::string line; std::getline(shell, line);) {
+        if (line.rfind("X=", 0) == 0) origin.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) origin.y = std::stoi(line.substr(2));
+    }
+    if (origin.x < 0 || origin.y < 0) throw std::runtime_error("no place for window " + window);
+    return origin;
+}

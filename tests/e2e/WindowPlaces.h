@@ -1,0 +1,26 @@
+#pragma once
+// Where the form puts the controls a person uses, in the window's client area.
+#include "Screenshot.h"
+#include "VirtualDisplay.h"
+
+namespace places {
+
+// The forward view inside its group box, and the chart of the pie.
+constexpr Point kView{224 + 8, 32 + 16};
+constexpr int kChartLeft = 8, kChartTop = 352, kChartWidth = 161, kChartHeight = 145;
+// Inside the player's group box at 8, 16.
+constexpr Point kPlay{8 + 8 + 32, 16 + 56 + 12};
+constexpr Point kPause{8 + 88 + 32, 16 + 56 + 12};
+constexpr Point kTrackBar{8 + 7, 16 + 16};
+constexpr int kTrackBarWidth = 145, kTrackBarHeight = 17;
+constexpr Point kFileList{8 + 8, 16 + 216};
+constexpr int kFileRowHeight = 13;
+// The style's colour of a selected entry.
+constexpr Rgb kSelection{48, 140, 198};
+// The menu bar's first entry, from the window's own corner.
+constexpr Point kFirstMenu{25, 10};
+
+// The middle of entry row of the file list.
+constexpr Point FileRow(int row) { return {kFileList.x + 30, kFileList.y + 2 + row * kFileRowHeight + kFileRowHeight / 2}; }
+
+}  // namespace places
