@@ -49,7 +49,7 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
       typeBox_(new QComboBox(this)),
       types_(std::move(types))
 {
-    setWindowTitle("開啟");
+    setWindowTitle("Open");
     folders_->setObjectName("folders");
     files_->setObjectName("files");
     name_->setObjectName("name");
@@ -61,7 +61,7 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
     layout->addWidget(place_, 0, 0, 1, 2);
     layout->addWidget(files_, 1, 0);
     layout->addWidget(folders_, 1, 1);
-    layout->addWidget(new QLabel("檔案名稱:", this), 2, 0, 1, 2);
+    layout->addWidget(new QLabel("File name:", this), 2, 0, 1, 2);
     layout->addWidget(name_, 3, 0, 1, 2);
     layout->addWidget(typeBox_, 4, 0, 1, 2);
     layout->addWidget(buttons, 5, 0, 1, 2);

@@ -3,11 +3,13 @@
 #include <QListWidget>
 #include <QWidget>
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "FileCtrl.h"
+#include "FolderEntries.h"
 #include "ForeignNames.h"
 #include "ScratchFolder.h"
 #include "SysUtils.h"
@@ -100,4 +102,15 @@ TEST_F(FileListsTest, AFolderThatCannotBeOpenedIsNamedReadablyInTheError)
     } catch (const EFOpenError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open folder " + folder_.string() + "/" + kVideo);
     }
+}
+
+TEST(FileMaskTest, NamesThatAreNotUtf8MatchInAUtf8Locale)
+{
+    // A matcher that decodes by the locale may give up on such a name and leave it unlisted.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    EXPECT_TRUE(MatchesMask(kBig5Digital + ".BMP", "*.bmp"));
+    EXPECT_TRUE(MatchesMask(kUndecodable + ".bmp", "*.txt;*.BMP"));
+    EXPECT_FALSE(MatchesMask(kBig5Digital + ".bmp.txt", "*.BMP"));
+    std::setlocale(LC_ALL, previous.c_str());
 }
