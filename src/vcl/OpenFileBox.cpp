@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <algorithm>
 #include <filesystem>
@@ -67,6 +68,7 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
     layout->addWidget(buttons, 5, 0, 1, 2);
     resize(560, 380);
 
+    connect(name_, &QLineEdit::returnPressed, this, &OpenFileBox::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &OpenFileBox::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OpenFileBox::reject);
     connect(folders_, &QListWidget::itemActivated, [this](QListWidgetItem* item) {
@@ -114,6 +116,13 @@ void OpenFileBox::PickFile(int row)
     if (row < 0 || row >= static_cast<int>(fileEntries_.size())) return;
     picked_ = fileEntries_[static_cast<std::size_t>(row)];
     name_->setText(ToQString(picked_.shown));
+}
+
+void OpenFileBox::keyPressEvent(QKeyEvent* event)
+{
+    // The row or the name line that Enter was pressed on has acted on it already.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 void OpenFileBox::accept()

@@ -30,6 +30,11 @@ public:
     // Takes the entry picked or the name typed: a folder is opened, anything else is chosen.
     void accept() override;
 
+protected:
+    // Enter acts on the row or the name line it is pressed on; the default button does not
+    // take it as well.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ShowFiles();
     void PickFile(int row);

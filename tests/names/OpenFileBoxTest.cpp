@@ -1,6 +1,8 @@
 // The open-file dialog's window: its entries keep their names' bytes, and what is typed opens a
 // folder or is chosen.
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <filesystem>
@@ -90,6 +92,24 @@ TEST_F(OpenFileBoxTest, ATypedNameOpensAFolderOrIsChosenAsItIs)
     EXPECT_EQ(box.ChosenPath(), (folder_ / "sub" / "new.avi").string());
     Type(box, "/elsewhere/movie.avi");
     EXPECT_EQ(box.ChosenPath(), "/elsewhere/movie.avi");
+}
+
+TEST_F(OpenFileBoxTest, EnterOnAFolderRowOpensTheFolderAndChoosesNothing)
+{
+    fs::create_directory(folder_ / "sub");
+    Touch(folder_ / "clip.avi");
+    OpenFileBox box(nullptr, kAviOrAll, folder_.string());
+    box.show();
+    List(box, "files")->setCurrentRow(0);  // the name line now holds clip.avi
+    List(box, "folders")->setCurrentRow(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(List(box, "folders"), &enter);
+    EXPECT_EQ(box.Folder(), (folder_ / "sub").string());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+    EXPECT_TRUE(box.ChosenPath().empty());
+
+    QApplication::sendEvent(box.findChild<QLineEdit*>("name"), &enter);  // Enter on the name chooses it
+    EXPECT_EQ(box.ChosenPath(), (folder_ / "sub" / "clip.avi").string());
 }
 
 TEST_F(OpenFileBoxTest, EachFileTypeListsItsOwnFilesAndAFolderGoneOpensTheOneAbove)
