@@ -94,7 +94,8 @@ void OpenFileBox::ShowFolder(const std::string& folder)
         folders_->addItem("..");
         folderPaths_.push_back(ParentOf(folder_));
     }
-    for (const FolderEntry& entry : SubFolders(folder_)) {
+    subFolders_ = SubFolders(folder_);
+    for (const FolderEntry& entry : subFolders_) {
         folders_->addItem(ToQString(entry.shown + "/"));
         folderPaths_.push_back(PathIn(folder_, entry.name));
     }
@@ -108,14 +109,12 @@ void OpenFileBox::ShowFiles()
     const std::size_t type = static_cast<std::size_t>(std::max(typeBox_->currentIndex(), 0));
     fileEntries_ = MatchingFiles(folder_, types_.at(type).mask);
     for (const FolderEntry& entry : fileEntries_) files_->addItem(ToQString(entry.shown));
-    picked_ = {};
 }
 
 void OpenFileBox::PickFile(int row)
 {
     if (row < 0 || row >= static_cast<int>(fileEntries_.size())) return;
-    picked_ = fileEntries_[static_cast<std::size_t>(row)];
-    name_->setText(ToQString(picked_.shown));
+    name_->setText(ToQString(fileEntries_[static_cast<std::size_t>(row)].shown));
 }
 
 void OpenFileBox::keyPressEvent(QKeyEvent* event)
@@ -125,14 +124,19 @@ void OpenFileBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+std::string OpenFileBox::PathFor(const std::string& typed) const
+{
+    for (const std::vector<FolderEntry>* entries : {&fileEntries_, &subFolders_})
+        for (const FolderEntry& entry : *entries)
+            if (entry.shown == typed) return PathIn(folder_, entry.name);
+    return typed.front() == '/' ? typed : PathIn(folder_, typed);
+}
+
 void OpenFileBox::accept()
 {
     const std::string typed = FromQString(name_->text());
     if (typed.empty()) return;
-    // The text of the entry picked stands for that entry's bytes; what is typed is UTF-8.
-    const std::string path = !picked_.name.empty() && typed == picked_.shown ? PathIn(folder_, picked_.name)
-                             : typed.front() == '/'                          ? typed
-                                                                             : PathIn(folder_, typed);
+    const std::string path = PathFor(typed);
     if (IsFolder(path)) {
         ShowFolder(path);
         name_->clear();

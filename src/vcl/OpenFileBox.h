@@ -38,6 +38,9 @@ protected:
 private:
     void ShowFiles();
     void PickFile(int row);
+    // What a name in the name line stands for: the entry of the folder on view whose row shows
+    // it, so that the text of a row names that row's bytes; else the name as typed, in UTF-8.
+    std::string PathFor(const std::string& typed) const;
 
     QLabel* place_;
     QListWidget* folders_;
@@ -47,7 +50,7 @@ private:
     std::vector<FileType> types_;
     std::string folder_;
     std::vector<std::string> folderPaths_;  // the folder each row of folders_ opens
+    std::vector<FolderEntry> subFolders_;
     std::vector<FolderEntry> fileEntries_;  // the file of each row of files_
-    FolderEntry picked_;                    // the file last picked in the list
     std::string chosen_;
 };

@@ -63,12 +63,22 @@ TEST_F(OpenFileBoxTest, AVideoOfBig5NameInAFolderOfBig5NameIsChosenByWhatTheRows
     EXPECT_EQ(box.ChosenPath(), (folder_ / kBig5Video / (kBig5Digital + ".AVI")).string());
 }
 
-TEST_F(OpenFileBoxTest, AnEscapedRowIsChosenByADoubleClick)
+TEST_F(OpenFileBoxTest, ARowIsChosenByADoubleClickOrByTypingWhatItShows)
 {
     Touch(folder_ / (kUndecodable + ".avi"));
+    fs::create_directory(folder_ / kBig5Video);
+    Touch(folder_ / kBig5Video / "clip.avi");
+    {
+        OpenFileBox box(nullptr, kAviOrAll, folder_.string());
+        Activate(box, "files", kUndecodableShown + ".avi");
+        EXPECT_EQ(box.result(), QDialog::Accepted);
+        EXPECT_EQ(box.ChosenPath(), (folder_ / (kUndecodable + ".avi")).string());
+    }
     OpenFileBox box(nullptr, kAviOrAll, folder_.string());
-    Activate(box, "files", kUndecodableShown + ".avi");
-    EXPECT_EQ(box.result(), QDialog::Accepted);
+    Type(box, kVideo);  // the folder's row shows 影片: typing that opens it
+    EXPECT_EQ(box.Folder(), (folder_ / kBig5Video).string());
+    Activate(box, "folders", "..");
+    Type(box, kUndecodableShown + ".avi");
     EXPECT_EQ(box.ChosenPath(), (folder_ / (kUndecodable + ".avi")).string());
 }
 
