@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FileNames.h"
 #include "Playvideo.h"
 #include "Unit1.h"
 
@@ -119,5 +120,5 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
 
     Form1->DirectoryListBox1->SetDirectory(folder);
     Form1->FileListBox1->Update();  // the folder may have been on show already: list the new files
-    ShowMessage("已將影像儲存於 " + folder);
+    ShowMessage("已將影像儲存於 " + ShownPath(folder));
 }

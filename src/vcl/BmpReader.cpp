@@ -5,6 +5,7 @@
 #include "BmpReader.h"
 
 #include "BmpFormat.h"
+#include "FileNames.h"
 #include "SysUtils.h"
 #include "UniqueFd.h"
 
@@ -66,12 +67,12 @@ public:
 private:
     [[noreturn]] void Reject(const std::string& fault) const
     {
-        throw EInvalidGraphic("\"" + fileName_ + "\" is not a valid bitmap: " + fault);
+        throw EInvalidGraphic("\"" + ShownPath(fileName_) + "\" is not a valid bitmap: " + fault);
     }
 
     [[noreturn]] void FailToRead(const std::string& what, int error) const
     {
-        throw EFOpenError("Cannot " + what + " file \"" + fileName_ + "\": " + std::strerror(error));
+        throw EFOpenError("Cannot " + what + " file \"" + ShownPath(fileName_) + "\": " + std::strerror(error));
     }
 
     void Open()

@@ -5,6 +5,7 @@
 #include "BmpWriter.h"
 
 #include "BmpFormat.h"
+#include "FileNames.h"
 #include "SysUtils.h"
 #include "UniqueFd.h"
 
@@ -46,7 +47,7 @@ BmpHeaders HeadersFor(int width, int height)
 
 [[noreturn]] void FailToCreate(const std::string& fullName)
 {
-    throw EFCreateError("Cannot create file " + fullName);
+    throw EFCreateError("Cannot create file " + ShownPath(fullName));
 }
 
 [[noreturn]] void FailToWrite()

@@ -1,13 +1,14 @@
 #include "Dialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <sstream>
 #include <vector>
 
+#include "FileCtrl.h"
 #include "Forms.h"
+#include "OpenFileBox.h"
 #include "QtText.h"
 
 void ShowMessage(const std::string& text)
@@ -24,32 +25,27 @@ void PlainMessageBox(const std::string& text, const std::string& caption)
     box.exec();
 }
 
-std::string TOpenDialog::QtFilter(const std::string& filter)
+namespace {
+
+// "description|mask|description|mask...", as the filter is written, as file types.
+std::vector<OpenFileBox::FileType> FileTypes(const std::string& filter)
 {
     std::vector<std::string> parts;
     std::istringstream in(filter);
     for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
-    std::string result;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::string patterns = parts[i + 1];
-        for (char& c : patterns)
-            if (c == ';') c = ' ';
-        if (!result.empty()) result += ";;";
-        result += parts[i] + " (" + patterns + ")";
-    }
-    return result;
+    std::vector<OpenFileBox::FileType> types;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) types.push_back({parts[i], parts[i + 1]});
+    return types;
 }
+
+}  // namespace
 
 bool TOpenDialog::Execute()
 {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Patterns match file names in any letter case, as users of "*.AVI" expect.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (!filter_.empty()) dialog.setNameFilter(ToQString(QtFilter(filter_)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName_ = FromQString(dialog.selectedFiles().front());
+    // Opens where the last file was chosen, the first time in the current directory.
+    OpenFileBox box(QApplication::activeWindow(), FileTypes(filter_), folder_.empty() ? CurrentDirectory() : folder_);
+    if (box.exec() != QDialog::Accepted) return false;
+    fileName_ = box.ChosenPath();
+    folder_ = box.Folder();
     return true;
 }

@@ -5,24 +5,19 @@
 #include <QListWidget>
 #include <algorithm>
 #include <filesystem>
-#include <fnmatch.h>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <mntent.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "FileNames.h"
+#include "FolderEntries.h"
 #include "QtText.h"
 #include "SysUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool LessIgnoringCase(const std::string& a, const std::string& b)
-{
-    const int order = ToQString(a).compare(ToQString(b), Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : a < b;
-}
 
 std::string Normalised(const std::string& directory)
 {
@@ -36,7 +31,7 @@ std::string Normalised(const std::string& directory)
 
 void MakeCurrent(const std::string& directory)
 {
-    if (::chdir(directory.c_str()) != 0) throw EFOpenError("Cannot open folder " + directory);
+    if (::chdir(directory.c_str()) != 0) throw EFOpenError("Cannot open folder " + ShownPath(directory));
 }
 
 void SetRowHeight(QListWidget* list, int pixels)
@@ -112,27 +107,20 @@ void TFileListBox::Update() { ReadEntries(); }
 void TFileListBox::ReadEntries()
 {
     MakeCurrent(directory_);
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        std::error_code statError;
-        if (!it->is_regular_file(statError)) continue;
-        if (::fnmatch(mask_.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    names_.clear();
     list_->clear();
-    for (const std::string& name : names) AddRow(list_, ToQString(name));
+    for (const FolderEntry& entry : MatchingFiles(directory_, mask_)) {
+        names_.push_back(entry.name);
+        AddRow(list_, ToQString(entry.shown));
+    }
 }
 
 int TFileListBox::Count() const { return list_->count(); }
 
 std::string TFileListBox::Item(int index) const
 {
-    if (index < 0 || index >= list_->count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return FromQString(list_->item(index)->text());
+    if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return names_[static_cast<std::size_t>(index)];
 }
 
 int TFileListBox::ItemIndex() const
@@ -156,7 +144,7 @@ void TFileListBox::Select(int index)
 TDriveComboBox::TDriveComboBox(std::string name, QWidget* parent)
     : TControl(std::move(name), new QComboBox(parent)), combo_(static_cast<QComboBox*>(widget())), drives_(Drives())
 {
-    for (const std::string& drive : drives_) combo_->addItem(ToQString(drive));
+    for (const std::string& drive : drives_) combo_->addItem(ToQString(ShownPath(drive)));
     FollowDirectory(CurrentDirectory());
     QObject::connect(combo_, &QComboBox::activated, [this](int index) { ChooseDrive(drives_.at(index)); });
 }
@@ -164,12 +152,10 @@ TDriveComboBox::TDriveComboBox(std::string name, QWidget* parent)
 std::vector<std::string> TDriveComboBox::Drives()
 {
     std::vector<std::string> drives{"/"};
-    std::ifstream mounts("/proc/mounts");
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string device, mountPoint;
-        fields >> device >> mountPoint;
+    // getmntent undoes the octal escapes that the table writes for blanks and other bytes.
+    const std::unique_ptr<FILE, int (*)(FILE*)> mounts(::setmntent("/proc/mounts", "r"), ::endmntent);
+    while (const mntent* mount = mounts ? ::getmntent(mounts.get()) : nullptr) {
+        const std::string device = mount->mnt_fsname, mountPoint = mount->mnt_dir;
         if (device.rfind("/dev/", 0) != 0 || mountPoint == "/") continue;
         if (std::find(drives.begin(), drives.end(), mountPoint) == drives.end()) drives.push_back(mountPoint);
     }
@@ -193,14 +179,14 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* list)
     if (list) list->SetDriveCombo(this);
 }
 
-std::string TDriveComboBox::Drive() const { return FromQString(combo_->currentText()); }
+std::string TDriveComboBox::Drive() const { return drives_.at(static_cast<std::size_t>(combo_->currentIndex())); }
 
 void TDriveComboBox::FollowDirectory(const std::string& directory)
 {
     const std::string drive = DriveOf(directory, drives_);
     folderOfDrive_[drive] = directory;
     const QSignalBlocker quiet(combo_);
-    combo_->setCurrentIndex(combo_->findText(ToQString(drive)));
+    combo_->setCurrentIndex(static_cast<int>(std::find(drives_.begin(), drives_.end(), drive) - drives_.begin()));
 }
 
 void TDriveComboBox::ChooseDrive(const std::string& drive)
@@ -238,7 +224,7 @@ void TDirectoryListBox::SetDirectory(const std::string& directory)
 {
     const std::string folder = Normalised(directory);
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw EFOpenError("Cannot open folder " + directory);
+    if (!fs::is_directory(folder, error)) throw EFOpenError("Cannot open folder " + ShownPath(directory));
     if (folder != directory_) {
         MakeCurrent(folder);
         directory_ = folder;
@@ -266,23 +252,14 @@ void TDirectoryListBox::ShowEntries()
     int depth = 0;
     for (const fs::path& part : folder) {
         level /= part;
-        const std::string label = part.string() == "/" ? "/" : part.string();
-        AddRow(list_, QString(depth * 2, ' ') + ToQString(label));
+        AddRow(list_, QString(depth * 2, ' ') + ToQString(ShownName(part.string())));
         entryPaths_.push_back(level.string());
         ++depth;
     }
     list_->setCurrentRow(depth - 1);
 
-    std::vector<std::string> subFolders;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code statError;
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && name.front() != '.' && it->is_directory(statError)) subFolders.push_back(name);
-    }
-    std::sort(subFolders.begin(), subFolders.end(), LessIgnoringCase);
-    for (const std::string& name : subFolders) {
-        AddRow(list_, QString(depth * 2, ' ') + ToQString(name));
-        entryPaths_.push_back((folder / name).string());
+    for (const FolderEntry& entry : SubFolders(directory_)) {
+        AddRow(list_, QString(depth * 2, ' ') + ToQString(entry.shown));
+        entryPaths_.push_back(PathIn(directory_, entry.name));
     }
 }

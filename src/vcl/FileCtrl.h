@@ -28,6 +28,7 @@ public:
     void Update();
 
     int Count() const;
+    // The name of entry index as the file system holds it, whatever text the row shows.
     std::string Item(int index) const;
     int ItemIndex() const;
     // Makes entry index the only selected one and scrolls it into view.
@@ -39,6 +40,7 @@ private:
     QListWidget* list_;
     std::string mask_ = "*.*";
     std::string directory_;
+    std::vector<std::string> names_;  // the bytes of each row's name, for opening
 };
 
 // The machine's drives: the root and the mounted block devices. Remembers the folder last
@@ -77,6 +79,7 @@ public:
     // Opens entry index as a double-click or Enter on it does.
     void OpenEntry(int index);
     int Count() const;
+    // The text row index shows.
     std::string Item(int index) const;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
-// Our texts are UTF-8 std::strings; Qt's are QStrings.
+// Our texts are UTF-8 std::strings; Qt's are QStrings. File names are bytes, not texts: a list
+// shows them through ShownName (FileNames.h) and keeps the bytes for opening.
 #include <QString>
 #include <string>
 

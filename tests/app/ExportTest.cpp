@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
 #include "Playvideo.h"
@@ -92,9 +93,10 @@ protected:
     }
 
     // Chooses the menu command and answers its dialog with path (cancels it when empty).
-    std::vector<std::string> Export(const std::string& path)
+    std::vector<std::string> Export(const std::string& path) { return Export(ChooseFile(path)); }
+    std::vector<std::string> Export(std::function<void(QWidget*)> answerDialog)
     {
-        ModalBoxRecorder boxes(ChooseFile(path));
+        ModalBoxRecorder boxes(std::move(answerDialog));
         Form1->AVI1->Click();
         lastBoxes_ = boxes.boxes();
         return boxes.texts();
@@ -169,6 +171,17 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
     EXPECT_EQ(FrameWidth, 5);
     EXPECT_EQ(FrameHeight, 3);
     ExpectBrowsingEnabled();
+}
+
+TEST_F(ExportTest, AVideoOfBig5NameGivesTheFolderOfThoseBytes)
+{
+    MakeVideo(folder_ / "movie.avi", 5, 3, 2);
+    fs::rename(folder_ / "movie.avi", folder_ / (kBig5Video + ".avi"));
+    EXPECT_EQ(Export(ChooseShownFile(kVideo + ".avi")), std::vector<std::string>{Saved(kVideo)});
+    EXPECT_EQ(FilesIn(home_ / kBig5Video), Numbered(1, 2));
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / kBig5Video).string());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 2);
+    EXPECT_EQ(Form1->FileListBox1->Item(0), "0001.bmp");
 }
 
 TEST_F(ExportTest, EveryHeaderByteOfAFrameFile)

@@ -3,30 +3,17 @@
 // down again after the test.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <filesystem>
-#include <gtest/gtest.h>
-#include <string>
 
+#include "ScratchFolder.h"
 #include "Unit1.h"
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public InScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("framescope-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                   std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-    }
     void TearDown() override
     {
         Application->DestroyForms();
         Form1 = nullptr;
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        InScratchFolderTest::TearDown();
     }
 
     // The window exactly as the program entry makes it.
@@ -61,7 +48,4 @@ protected:
         }
         return true;
     }
-
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
 };

@@ -1,7 +1,9 @@
 // Playing the BMP files of a folder: Play, Pause, the speed and each tick.
 #include <QImage>
+#include <QListWidget>
 #include <fstream>
 
+#include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
 
@@ -231,4 +233,33 @@ TEST_F(PlaybackTest, AFileThatCannotBeReadStopsPlaybackWithOneReport)
     // The next Play tries the same file again.
     form.Button2Click(form.Button2);
     EXPECT_EQ(PlayIndex, 1);
+}
+
+TEST_F(PlaybackTest, EntriesPlayWhateverBytesTheirNamesHold)
+{
+    // Qt writes only UTF-8 names; the files then take their own names.
+    WriteBmp(folder_ / "0001.bmp", 4, 3);
+    WriteBmp(folder_ / "two", 5, 3);
+    WriteBmp(folder_ / "three", 6, 3);
+    std::filesystem::rename(folder_ / "two", folder_ / (kUndecodable + ".bmp"));
+    std::filesystem::rename(folder_ / "three", folder_ / (kBig5Digital + ".bmp"));
+    { std::ofstream(folder_ / (kBig5Video + ".bmp")) << "BM not really a bitmap"; }
+    TForm1& form = CreateMainWindow();
+    auto* rows = static_cast<QListWidget*>(form.FileListBox1->widget());
+    ASSERT_EQ(rows->count(), 4);
+    EXPECT_EQ(rows->item(1)->text().toStdString(), kUndecodableShown + ".bmp");
+    EXPECT_EQ(rows->item(2)->text().toStdString(), kVideo + ".bmp");
+    EXPECT_EQ(rows->item(3)->text().toStdString(), kDigital + ".bmp");
+
+    form.FileListBox1->Select(0);
+    form.Button2Click(form.Button2);
+    EXPECT_EQ(Ticks(3), (std::vector<int>{4, 5, 0}));
+    // The file that is no bitmap is reported under the name the list shows.
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_NE(boxes_.boxes()[0].text.find("\"" + kVideo + ".bmp\""), std::string::npos) << boxes_.boxes()[0].text;
+
+    form.FileListBox1->Select(3);
+    form.Button2Click(form.Button2);
+    EXPECT_EQ(Ticks(1), std::vector<int>{6});
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
 }

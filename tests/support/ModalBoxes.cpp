@@ -1,9 +1,12 @@
 #include "ModalBoxes.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTimer>
+
+#include "OpenFileBox.h"
 
 ModalBoxRecorder::ModalBoxRecorder(std::function<void(QWidget*)> answerDialog)
     : poll_(std::make_unique<QTimer>()), answerDialog_(std::move(answerDialog))
@@ -45,10 +48,23 @@ void ModalBoxRecorder::Answer()
 std::function<void(QWidget*)> ChooseFile(const std::string& path)
 {
     return [path](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) return;
-        if (path.empty()) return dialog->reject();
-        dialog->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept takes the chosen name
+        auto* box = dynamic_cast<OpenFileBox*>(modal);
+        if (!box) return;
+        if (path.empty()) return box->reject();
+        box->findChild<QLineEdit*>("name")->setText(QString::fromStdString(path));  // typed, as a user does
+        box->accept();
+    };
+}
+
+std::function<void(QWidget*)> ChooseShownFile(const std::string& shown)
+{
+    return [shown](QWidget* modal) {
+        auto* box = dynamic_cast<OpenFileBox*>(modal);
+        if (!box) return;
+        auto* files = box->findChild<QListWidget*>("files");
+        const QList<QListWidgetItem*> rows = files->findItems(QString::fromStdString(shown), Qt::MatchExactly);
+        if (rows.size() != 1) return box->reject();
+        files->setCurrentItem(rows.front());
+        box->accept();
     };
 }

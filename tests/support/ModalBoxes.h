@@ -35,3 +35,6 @@ private:
 
 // Answers an open-file dialog with the given path (accepting it), or cancels it when empty.
 std::function<void(QWidget*)> ChooseFile(const std::string& path);
+// Answers an open-file dialog by picking the row of its file list that shows the given text,
+// as a click on it does, and accepting it.
+std::function<void(QWidget*)> ChooseShownFile(const std::string& shown);
