@@ -81,6 +81,8 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
     });
     connect(typeBox_, &QComboBox::currentIndexChanged, [this] { ShowFiles(); });
     ShowFolder(folder);
+    // What is typed at once names the file, as in any open dialog.
+    name_->setFocus();
 }
 
 void OpenFileBox::ShowFolder(const std::string& folder)

@@ -10,47 +10,70 @@
 
 namespace {
 
-// Xvfb writes the display number it took to this descriptor once it accepts clients.
-std::string ReadDisplayNumber(int fd)
+// Xvfb left to choose a free number itself takes no lock file, and a server starting beside
+// another can settle on that one's number and break its sockets. A number of our own is claimed
+// through the lock file first: when it is taken, the server ends at once.
+constexpr int kFirstDisplay = 100;
+constexpr int kDisplays = 400;
+
+std::string Number(int value) { return std::to_string(value); }
+
+// Whether the server took clients, from what it writes to the descriptor once it does; false
+// when it ended first.
+bool ServerReady(int fd)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
-    std::string number;
-    while (number.empty() || number.back() != '\n') {
+    for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
         pollfd ready{fd, POLLIN, 0};
         if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) throw std::runtime_error("Xvfb did not start");
         char c = 0;
-        if (::read(fd, &c, 1) != 1) throw std::runtime_error("Xvfb ended at start");
-        number += c;
+        if (::read(fd, &c, 1) != 1) return false;
+        if (c == '\n') return true;
     }
-    number.pop_back();
-    return number;
 }
 
-std::string Number(int value) { return std::to_string(value); }
-
-}  // namespace
-
-VirtualDisplay::VirtualDisplay()
+// A server on that display, or none when the display is taken.
+std::unique_ptr<ChildProcess> StartServer(int display)
 {
     // The server inherits the writing end alone.
     int pipe[2];
     if (::pipe2(pipe, 0) != 0) throw std::runtime_error("no pipe");
     ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
+    std::unique_ptr<ChildProcess> server;
+    bool ready = false;
     try {
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", Number(pipe[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        server = std::make_unique<ChildProcess>(
+            // Without -noreset the server starts afresh whenever its last client goes, such as
+            // one xdotool call, and refuses whoever connects meanwhile, such as the program.
+            std::vector<std::string>{"Xvfb", ":" + Number(display), "-displayfd", Number(pipe[1]), "-noreset",
+                                     "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
             Environment{});
         ::close(pipe[1]);
         pipe[1] = -1;
-        name_ = ":" + ReadDisplayNumber(pipe[0]);
+        ready = ServerReady(pipe[0]);
     } catch (...) {
         ::close(pipe[0]);
         if (pipe[1] >= 0) ::close(pipe[1]);
         throw;
     }
     ::close(pipe[0]);
+    if (!ready) server.reset();
+    return server;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay()
+{
+    const int first = static_cast<int>(::getpid()) % kDisplays;
+    for (int i = 0; i < kDisplays && !server_; ++i) {
+        const int display = kFirstDisplay + (first + i) % kDisplays;
+        server_ = StartServer(display);
+        name_ = ":" + Number(display);
+    }
+    if (!server_) throw std::runtime_error("no free display for Xvfb");
 }
 
 std::string VirtualDisplay::XDoTool(const std::vector<std::string>& arguments) const
