@@ -18,13 +18,13 @@ std::int64_t PaddedPixels(int width, int height) {
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                                 int maxHeight) {
+                                                 int maxHeight, int threads) {
     const AVCodecParameters& parameters = demuxer.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec) return nullptr;
     CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return nullptr;
-    context->thread_count = 0;  // one per core, where the codec can use them
+    context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     context->max_pixels = PaddedPixels(maxWidth, maxHeight);
     if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
