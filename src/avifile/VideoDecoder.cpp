@@ -105,9 +105,11 @@ bool VideoDecoder::Feed() {
             continue;
         }
         lastFed_ = packet_->dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet_->dts - firstTimestamp_;
-        if (!runStart_) runStart_ = lastFed_;
-        // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
-        avcodec_send_packet(codec_.get(), packet_.get());
+        // A packet the decoder refuses leaves its own frame missing; the ones after it go on. The
+        // run starts with the first packet taken: a refused first one would otherwise shift the
+        // decoder's delay, and with it every frame's position, by one.
+        const bool taken = avcodec_send_packet(codec_.get(), packet_.get()) >= 0;
+        if (!runStart_ && taken) runStart_ = lastFed_;
         av_packet_unref(packet_.get());
         return true;
     }

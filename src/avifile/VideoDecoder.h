@@ -47,7 +47,7 @@ private:
     FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
     std::optional<std::int64_t> aheadAt_;
 
-    // Since the last seek: the position of the first packet fed, of the last one, and of the
+    // Since the last seek: the position of the first packet the decoder took, of the last fed, and of the
     // last frame out; whether the decoder has been told the stream ended.
     std::optional<std::int64_t> runStart_;
     std::int64_t lastFed_ = -1;
