@@ -53,7 +53,7 @@ std::string CodecName(const AVISTREAMINFOA& stream)
 
 // Frames that stand alone decode on every core, one reader a core on a share of its own, each
 // reader on one thread. Others keep one reader, whose decoder then uses every core itself.
-// Null when no decoder reads the stream (asked of the video-file layer directly: the window's
+// None when no decoder reads the stream (asked of the video-file layer directly: the window's
 // reader would open a box about it).
 std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
 {

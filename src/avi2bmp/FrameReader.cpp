@@ -22,5 +22,3 @@ bool FrameReader::ReadInto(int position, TBitmap& frame)
 {
     return AVIStreamGetFrameInto(frames_.get(), position, frame.ScanLine(height_ - 1));
 }
-
-bool FrameReader::FramesStandAlone() const { return AVIStreamEveryFrameKey(stream_.get()); }

@@ -19,9 +19,6 @@ public:
     // with frame as it was, when that frame cannot be read or decoded.
     bool ReadInto(int position, TBitmap& frame);
 
-    // Every frame of the stream a key frame: readers may start anywhere.
-    bool FramesStandAlone() const;
-
 private:
     FrameReader() = default;
 

@@ -113,7 +113,7 @@ TEST_P(SameFilesForEachCodec, ByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Codecs, SameFilesForEachCodec,
                          ::testing::Values("-c:v mjpeg", "-c:v mpeg4 -bf 2 -g 8", "-c:v rawvideo -pix_fmt bgr24",
-                                           "-c:v huffyuv", "-c:v ffv1"));
+                                           "-c:v huffyuv", "-c:v ffv1", "-c:v mjpeg -s 50x30"));
 
 // Nothing is written before the first frame that decodes; a frame that does not decode, or an
 // empty chunk, gives the frame before it again.
