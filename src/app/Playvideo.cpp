@@ -10,10 +10,6 @@
 
 namespace {
 
-struct FrameReaderClose {
-    void operator()(PGETFRAME reader) const { AVIStreamGetFrameClose(reader); }
-};
-
 // Frame sizes beyond 16384 x 16384 are already refused when the file opens.
 bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
 {

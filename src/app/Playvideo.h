@@ -13,6 +13,9 @@ struct AviFileRelease {
 struct AviStreamRelease {
     void operator()(PAVISTREAM stream) const { AVIStreamRelease(stream); }
 };
+struct FrameReaderClose {
+    void operator()(PGETFRAME reader) const { AVIStreamGetFrameClose(reader); }
+};
 
 // Why the last OpenAVIFile failed, for callers that report it in words of their own.
 enum class TOpenFault { None, CannotRead, NotAvi, NoVideoStream, UnreadableVideoStream, UnusableHeader };

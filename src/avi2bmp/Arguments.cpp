@@ -8,6 +8,34 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+const char* const kExamples = R"(Examples:
+  avi2bmp movie.avi                        ~/movie/0001.bmp ... from the first frame
+  avi2bmp --from 2701 movie.avi            999 files from frame 2701 on
+  avi2bmp --from 1:30 --to 2:00 movie.avi  the frames on view from 90 s to 120 s
+  avi2bmp --from 90s movie.avi             the same start, in seconds
+  avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
+)";
+
+// A frame number or a time; a malformed one is a usage error.
+std::optional<FramePoint> FramePointOption(const std::string& option, const std::optional<std::string>& text)
+{
+    if (!text) return std::nullopt;
+    auto point = ParseFramePoint(*text);
+    if (!point)
+        throw CLI::ValidationError(option, "'" + *text +
+                                               "' is neither a frame number (1 and up) nor a time (90s, 1:30, 00:01:30.5)");
+    return point;
+}
+
+// Both frame numbers, or both times: the order is known before any video is opened.
+void CheckOrder(const FrameChoice& frames)
+{
+    if (!frames.from || !frames.to || frames.from->number.has_value() != frames.to->number.has_value()) return;
+    const bool before = frames.to->number ? *frames.to->number < *frames.from->number
+                                          : frames.to->nanoseconds < frames.from->nanoseconds;
+    if (before) throw CLI::ValidationError("--to", frames.to->text + " comes before --from " + frames.from->text);
+}
+
 }  // namespace
 
 std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
@@ -17,6 +45,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
                  "avi2bmp"};
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
+    std::optional<std::string> from, to;
+    app.add_option("--from", from, "First frame: a frame number (1 is the first) or a time (90s, 1:30, 00:01:30.5)")
+        ->type_name("FRAME|TIME");
+    app.add_option("--to", to, "Last frame, included; a frame number or a time as for --from")->type_name("FRAME|TIME");
+    app.add_option("--every", arguments.frames.every, "Only every Nth frame of the range, from its first")
+        ->type_name("N");
+    app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "AVI files to convert")->required();
     app.set_version_flag("-V,--version", "avi2bmp " FRAMESCOPE_VERSION);
     try {
@@ -25,6 +60,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
             throw CLI::ValidationError("--output", "needs a folder name");
         if (arguments.output && arguments.videos.size() > 1)
             throw CLI::ValidationError("--output", "names the folder of a single video; give one VIDEO with it");
+        if (arguments.frames.every < 1) throw CLI::ValidationError("--every", "needs a whole number of 1 or more");
+        arguments.frames.from = FramePointOption("--from", from);
+        arguments.frames.to = FramePointOption("--to", to);
+        CheckOrder(arguments.frames);
     } catch (const CLI::CallForHelp& request) {
         return app.exit(request);
     } catch (const CLI::CallForVersion& request) {

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "FrameChoice.h"
+
 struct Arguments {
     std::optional<std::string> output;  // the folder for the frames of the one video given
     bool quiet = false;
+    FrameChoice frames;
     std::vector<std::string> videos;
 };
 

@@ -9,18 +9,16 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
+#include "FrameDecoding.h"
 #include "FrameWriter.h"
-#include "Interrupt.h"
 #include "Playvideo.h"
 #include "ProgressBar.h"
 #include "UniqueFd.h"
+#include "UnreadableFrames.h"
 
 namespace {
-
-struct FrameReaderClose {
-    void operator()(PGETFRAME reader) const { AVIStreamGetFrameClose(reader); }
-};
 
 // Why the file itself could not be read, as the system puts it.
 std::string ReadFailure(const std::string& video)
@@ -53,12 +51,23 @@ std::string CodecName(const AVISTREAMINFOA& stream)
     return printable ? " (" + name + ")" : "";
 }
 
-// Asked of the video-file layer directly: the reader's GetFrame would open a box about it.
-bool HasDecoder(TMyAVI& reader)
+// Frames that stand alone decode on every core, one reader a core on a share of its own, each
+// reader on one thread. Others keep one reader, whose decoder then uses every core itself.
+// None when no decoder reads the stream (asked of the video-file layer directly: the window's
+// reader would open a box about it).
+std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
 {
-    const std::unique_ptr<GetFrameObject, FrameReaderClose> frames(
-        AVIStreamGetFrameOpen(reader.VideoStream.get(), reader.FrameFormat.get()));
-    return frames != nullptr;
+    std::vector<std::unique_ptr<FrameReader>> readers;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(reader.VideoStream.get());
+    const auto threads = sideBySide ? FrameReader::Threads::One : FrameReader::Threads::PerCore;
+    const int wanted = sideBySide ? std::min(cores, files) : 1;
+    for (int i = 0; i < wanted; ++i) {
+        auto opened = FrameReader::Open(video, *reader.FrameFormat, threads);
+        if (!opened) break;
+        readers.push_back(std::move(opened));
+    }
+    return readers;
 }
 
 std::string WithClosingSlash(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
@@ -78,36 +87,41 @@ std::string MakeFolder(const std::string& folder, bool withParents)
 }
 
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
-// decoded frame there is nothing to write. True when every frame was handed to the writer.
-bool DecodeFrames(TMyAVI& reader, int frames, FrameWriter& writer)
+// decoded frame there is nothing to write. True when not one frame could be read.
+bool DecodeAndWrite(const std::string& video, const std::vector<std::unique_ptr<FrameReader>>& readers,
+                    const ChosenFrames& frames, TMyAVI& reader, ProgressBar& progress, ConversionResult& result)
 {
-    std::shared_ptr<const TBitmap> last;
-    for (int i = 0; i < frames; ++i) {
-        if (Interrupted()) return false;
-        auto frame = std::make_shared<TBitmap>();
-        reader.GetFrame(frame.get(), i);
-        if (!frame->Empty()) last = std::move(frame);
-        if (last && !writer.Write(i, last)) return false;
-    }
-    return true;
-}
-
-void DecodeAndWrite(const std::string& video, TMyAVI& reader, ProgressBar& progress, ConversionResult& result)
-{
-    const int frames = std::min(reader.FrameCount, kMaxFrameFiles);
-    result.framesLeftOut = reader.FrameCount - frames;
-    progress.Begin(video, frames);
+    const int files = std::min(frames.Count(), kMaxFrameFiles);
+    result.framesLeftOut = frames.Count() - files;
+    progress.Begin(video, files);
     FrameWriter writer(result.folder, progress);
-    const bool decodedAll = DecodeFrames(reader, frames, writer);
+    std::shared_ptr<const TBitmap> last;
+    UnreadableFrames unreadable;
+    const bool decodedAll = DecodeInFileOrder(
+        readers, frames, files, *FramePool::Make(reader.VideoWidth, reader.VideoHeight),
+        [&](int file, std::shared_ptr<const TBitmap> frame) {
+            if (frame)
+                last = std::move(frame);
+            else
+                unreadable.Add(frames.PositionOf(file) + 1, last != nullptr);
+            return !last || writer.Write(file, last);
+        });
     const FrameWriter::Outcome written = writer.Finish();
     progress.End();
     result.filesWritten = written.filesWritten;
+    if (unreadable.Count() > 0) result.unreadable = unreadable.Description();
     if (!written.error.empty()) {
         result.outcome = ConversionResult::Outcome::Failed;
         result.error = written.error;
     } else if (written.interrupted || !decodedAll) {
         result.outcome = ConversionResult::Outcome::Interrupted;
+    } else if (files > 0 && unreadable.Count() == files) {
+        result.outcome = ConversionResult::Outcome::Failed;
+        result.error = files == 1 ? "its one frame could not be read"
+                                  : "none of its " + std::to_string(files) + " frames could be read";
+        return true;
     }
+    return false;
 }
 
 ConversionResult Failed(ConversionResult result, std::string cause)
@@ -119,17 +133,34 @@ ConversionResult Failed(ConversionResult result, std::string cause)
 
 }  // namespace
 
-// The video is opened before its folder is made, so a file that is no video leaves no folder.
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, ProgressBar& progress)
+// The video is opened, and the frames chosen, before its folder is made, so a file that is no
+// video leaves no folder; a folder made for a video none of whose frames can be read goes again.
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+                              ProgressBar& progress)
 {
     ConversionResult result;
     result.folder = folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
     TMyAVI reader;
     if (!reader.OpenAVIFile(video)) return Failed(result, OpenFailure(video, reader.OpenFault));
-    if (!HasDecoder(reader)) return Failed(result, "no decoder for its codec" + CodecName(*reader.StreamInfo));
+    const ChoiceForVideo chosen =
+        ChooseFrames(choice, reader.FrameCount, reader.StreamInfo->dwRate, reader.StreamInfo->dwScale);
+    if (!chosen.error.empty()) {
+        result.outcome = ConversionResult::Outcome::NoSuchFrames;
+        result.error = chosen.error;
+        return result;
+    }
+    const int files = std::min(chosen.frames.Count(), kMaxFrameFiles);
+    const auto readers = OpenReaders(video, reader, files);
+    if (readers.empty()) return Failed(result, "no decoder for its codec" + CodecName(*reader.StreamInfo));
+    std::error_code unused;
+    const bool folderThere = std::filesystem::is_directory(result.folder, unused);
     if (std::string error = MakeFolder(result.folder, !folder.empty()); !error.empty())
         return Failed(result, std::move(error));
-    DecodeAndWrite(video, reader, progress, result);
+    if (choice.Given() && files > 0)
+        result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0) +
+                        (files > 1 ? "–" + FrameFileName(files - 1) : "");
+    const bool noneRead = DecodeAndWrite(video, readers, chosen.frames, reader, progress, result);
+    if (noneRead && !folderThere) std::filesystem::remove(result.folder, unused);
     return result;
 }

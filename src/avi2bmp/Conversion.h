@@ -1,20 +1,25 @@
 #pragma once
 // One video into the frame files that the window's menu command writes: the same reader, the
 // same names, the same limit and the same BMP writer, without the pause and as fast as the
-// frames decode and write.
+// frames decode and write; of all its frames, or of those chosen.
 #include <string>
+
+#include "FrameChoice.h"
 
 class ProgressBar;
 
 struct ConversionResult {
-    enum class Outcome { Converted, Failed, Interrupted };
+    enum class Outcome { Converted, Failed, Interrupted, NoSuchFrames };
     Outcome outcome = Outcome::Converted;
     std::string folder;      // where the files go, with its closing "/"
     int filesWritten = 0;
-    int framesLeftOut = 0;   // frames past the last file's number
-    std::string error;       // for Failed: the cause, in words
+    int framesLeftOut = 0;   // frames chosen past the last file's number
+    std::string frames;      // when frames were chosen: which frames the files hold, in words
+    std::string unreadable;  // the frames that could not be read, and what their files hold, in words
+    std::string error;       // for Failed and NoSuchFrames: the cause, in words
 };
 
 // folder: where the files go; empty for the menu command's own folder (the home folder, then
 // the video's base name).
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, ProgressBar& progress);
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+                              ProgressBar& progress);

@@ -42,7 +42,8 @@ void FrameWriter::WriteQueuedFrames()
             break;
         }
         if (!Save(*frame)) break;
-        progress_.Update(++outcome_.filesWritten);
+        ++outcome_.filesWritten;
+        progress_.Update(frame->index + 1);  // files left out before the first frame read count as done
     }
     queue_.Abandon();
 }

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;  // here: frames chosen that a video does not have
 constexpr int kSignalled = 128;  // plus the signal's number, as shells report it
 
 std::string Counted(int count, const std::string& thing)
@@ -20,12 +21,13 @@ std::string Counted(int count, const std::string& thing)
 }
 
 // Whatever the input, a run ends with a line that says what went wrong, never with a crash.
-ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, ProgressBar& progress)
+ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, const FrameChoice& choice,
+                                 ProgressBar& progress)
 {
     ConversionResult failed;
     failed.outcome = ConversionResult::Outcome::Failed;
     try {
-        return ConvertVideo(video, folder, progress);
+        return ConvertVideo(video, folder, choice, progress);
     } catch (const std::bad_alloc&) {
         failed.error = "not enough memory";
     } catch (const std::exception& error) {
@@ -40,12 +42,17 @@ void Report(const std::string& video, const ConversionResult& result)
 {
     switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
-        std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder << "\n";
+        std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder;
+        if (!result.frames.empty()) std::cout << ": " << result.frames;
+        if (!result.unreadable.empty()) std::cout << "; " << result.unreadable;
+        std::cout << "\n";
+        if (!result.unreadable.empty()) std::cerr << "avi2bmp: " << video << ": " << result.unreadable << "\n";
         if (result.framesLeftOut > 0)
             std::cout << video << ": " << Counted(result.framesLeftOut, "frame")
                       << " left out: no more than 999 frame files are written\n";
         break;
     case ConversionResult::Outcome::Failed:
+    case ConversionResult::Outcome::NoSuchFrames:
         std::cerr << "avi2bmp: " << video << ": " << result.error << "\n";
         break;
     case ConversionResult::Outcome::Interrupted:
@@ -66,9 +73,10 @@ int main(int argc, char** argv)
     ProgressBar progress(!arguments.quiet);
     int status = 0;
     for (const std::string& video : arguments.videos) {
-        const ConversionResult result = ConvertOrSayWhy(video, arguments.output.value_or(""), progress);
+        const ConversionResult result = ConvertOrSayWhy(video, arguments.output.value_or(""), arguments.frames, progress);
         Report(video, result);
-        if (result.outcome == ConversionResult::Outcome::Failed) status = kSomeFailed;
+        if (result.outcome == ConversionResult::Outcome::NoSuchFrames) status = kUsageError;
+        if (result.outcome == ConversionResult::Outcome::Failed && status != kUsageError) status = kSomeFailed;
         if (Interrupted()) return kSignalled + InterruptSignal();
     }
     return status;

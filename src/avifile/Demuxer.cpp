@@ -66,4 +66,14 @@ std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) con
     return entry->timestamp;
 }
 
+bool Demuxer::EveryPictureKey() const {
+    if (!format_ || !fileIndexed_) return false;
+    const int entries = avformat_index_get_entries_count(Stream());
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(Stream(), i);
+        if (entry && entry->size > 0 && !(entry->flags & AVINDEX_KEYFRAME)) return false;
+    }
+    return entries > 0;
+}
+
 }  // namespace avifile

@@ -34,6 +34,10 @@ public:
     // file every chunk is taken to carry data.
     std::optional<std::int64_t> PictureChunkFor(std::int64_t timestamp) const;
 
+    // From the file's index: every chunk that carries a picture is marked a key frame. False
+    // without an index in the file, which gives no way to know.
+    bool EveryPictureKey() const;
+
 private:
     Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) {}
     bool Load();

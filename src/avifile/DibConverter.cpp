@@ -18,18 +18,26 @@ constexpr std::size_t kHeaderOffset = kPixelOffset - sizeof(BITMAPINFOHEADER);
 
 }  // namespace
 
-DibConverter::DibConverter() : rows_(av_frame_alloc()) {}
+DibConverter::DibConverter() = default;
 
 const void* DibConverter::Convert(const AVFrame& frame, int width, int height) {
-    const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
-    if (!rows_ || !PrepareDib(width, height) || !PrepareScaler(setup)) return nullptr;
-    if (sws_scale_frame(scaler_.get(), rows_.get(), &frame) < 0) return nullptr;
+    if (!PrepareDib(width, height) || !ConvertInto(frame, width, height, dib_->data + kPixelOffset)) return nullptr;
     return dib_->data + kHeaderOffset;
 }
 
+// A negative stride from the last row makes the scaler write the rows bottom-up.
+bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels) {
+    const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
+    if (!PrepareScaler(setup)) return false;
+    const std::size_t stride = RowStride(width);
+    std::uint8_t* const rows[4] = {pixels + (static_cast<std::size_t>(height) - 1) * stride};
+    const int strides[4] = {-static_cast<int>(stride)};
+    return sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides) > 0;
+}
+
 bool DibConverter::PrepareDib(int width, int height) {
-    if (dib_ && rows_->width == width && rows_->height == height) return true;
-    av_frame_unref(rows_.get());
+    if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
+    dib_.reset();
     const std::size_t stride = RowStride(width);
     const std::size_t sizeImage = stride * static_cast<std::size_t>(height);
     dib_.reset(av_buffer_allocz(kPixelOffset + sizeImage));
@@ -44,15 +52,8 @@ bool DibConverter::PrepareDib(int width, int height) {
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<std::uint32_t>(sizeImage);
     std::memcpy(dib_->data + kHeaderOffset, &header, sizeof header);
-
-    // A negative stride from the last row makes the scaler write the rows bottom-up.
-    rows_->buf[0] = av_buffer_ref(dib_.get());
-    if (!rows_->buf[0]) return false;
-    rows_->data[0] = dib_->data + kPixelOffset + (static_cast<std::size_t>(height) - 1) * stride;
-    rows_->linesize[0] = -static_cast<int>(stride);
-    rows_->width = width;
-    rows_->height = height;
-    rows_->format = AV_PIX_FMT_BGR24;
+    dibWidth_ = width;
+    dibHeight_ = height;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "FFmpegHandles.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace avifile {
 
@@ -14,6 +15,10 @@ public:
     // The frame scaled to width x height. Null when libswscale cannot read the frame's pixel
     // format. The memory is reused by the next call; the row fill stays zero.
     const void* Convert(const AVFrame& frame, int width, int height);
+    // The same pixels written into the caller's block of RowStride(width) * height bytes, bottom
+    // row first, so that a frame needs no copy on its way to where it is kept. The row fill is
+    // left as the block had it. False as for Convert.
+    bool ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels);
 
     static std::size_t RowStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4; }
 
@@ -28,7 +33,8 @@ private:
     bool PrepareScaler(const Setup& setup);
 
     BufferPtr dib_;
-    FramePtr rows_;  // the scaler's view of the DIB's pixels
+    int dibWidth_ = 0;
+    int dibHeight_ = 0;
     ScalerPtr scaler_;
     Setup scalerSetup_{};
 };

@@ -30,6 +30,7 @@ struct VideoSource {
     std::int64_t firstTimestamp = 0;
     std::int64_t length = 0;
     std::unique_ptr<VideoDecoder> decoder;  // made by the first reader
+    int decoderThreads = 0;
     DibConverter converter;
 };
 
@@ -208,18 +209,43 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
     VideoSource& video = *stream->video;
     if (!video.decoder) {
         const AVCodecParameters& parameters = video.demuxer->Parameters();
-        video.decoder = VideoDecoder::Open(*video.demuxer, video.firstTimestamp, parameters.width, parameters.height);
+        video.decoder = VideoDecoder::Open(*video.demuxer, video.firstTimestamp, parameters.width, parameters.height,
+                                           video.decoderThreads);
         if (!video.decoder) return nullptr;
     }
     return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted}).release();
 }
 
-const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
+namespace {
+
+const AVFrame* DecodedFrame(PGETFRAME reader, long position) {
     if (!reader || position < 0 || position >= reader->video->length) return nullptr;
-    VideoSource& video = *reader->video;
-    const AVFrame* frame = video.decoder->FrameAt(position);
+    return reader->video->decoder->FrameAt(position);
+}
+
+}  // namespace
+
+const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
+    const AVFrame* frame = DecodedFrame(reader, position);
     if (!frame) return nullptr;
-    return video.converter.Convert(*frame, reader->wanted.biWidth, reader->wanted.biHeight);
+    return reader->video->converter.Convert(*frame, reader->wanted.biWidth, reader->wanted.biHeight);
+}
+
+bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads) {
+    if (!stream || !stream->video || stream->video->decoder || threads < 0) return false;
+    stream->video->decoderThreads = threads;
+    return true;
+}
+
+bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels) {
+    const AVFrame* frame = DecodedFrame(reader, position);
+    if (!frame || !pixels) return false;
+    return reader->video->converter.ConvertInto(*frame, reader->wanted.biWidth, reader->wanted.biHeight,
+                                                static_cast<std::uint8_t*>(pixels));
+}
+
+bool AVIStreamEveryFrameKey(PAVISTREAM stream) {
+    return stream && stream->video && stream->video->demuxer->EveryPictureKey();
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader) {

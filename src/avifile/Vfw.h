@@ -146,6 +146,19 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
 const void* AVIStreamGetFrame(PGETFRAME reader, long position);
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader);
 
+// Beyond the platform's calls. How many threads the stream's decoder may use, asked before
+// the stream's first frame reader opens: 0, as without the call, for one per core where the
+// codec can use them; 1 for readers that run side by side, one per core, and would otherwise
+// decode frames ahead that they then skip. False once the decoder is made.
+bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads);
+// For readers that keep frames in memory of their own:
+// AVIStreamGetFrame's pixel rows alone (biSizeImage bytes of the reader's format), written
+// straight into pixels. False, with pixels as they were, when the frame cannot be read or decoded.
+bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels);
+// True when the file's index marks every picture of the stream as a key frame, so that each
+// frame decodes on its own from wherever a reader starts. False without an index.
+bool AVIStreamEveryFrameKey(PAVISTREAM stream);
+
 // Release a handle; each gives the references left, which is always 0: handles are not shared.
 unsigned long AVIStreamRelease(PAVISTREAM stream);
 unsigned long AVIFileRelease(PAVIFILE file);

@@ -18,13 +18,13 @@ std::int64_t PaddedPixels(int width, int height) {
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                                 int maxHeight) {
+                                                 int maxHeight, int threads) {
     const AVCodecParameters& parameters = demuxer.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec) return nullptr;
     CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return nullptr;
-    context->thread_count = 0;  // one per core, where the codec can use them
+    context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     context->max_pixels = PaddedPixels(maxWidth, maxHeight);
     if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
@@ -105,9 +105,11 @@ bool VideoDecoder::Feed() {
             continue;
         }
         lastFed_ = packet_->dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet_->dts - firstTimestamp_;
-        if (!runStart_) runStart_ = lastFed_;
-        // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
-        avcodec_send_packet(codec_.get(), packet_.get());
+        // A packet the decoder refuses leaves its own frame missing; the ones after it go on. The
+        // run starts with the first packet taken: a refused first one would otherwise shift the
+        // decoder's delay, and with it every frame's position, by one.
+        const bool taken = avcodec_send_packet(codec_.get(), packet_.get()) >= 0;
+        if (!runStart_ && taken) runStart_ = lastFed_;
         av_packet_unref(packet_.get());
         return true;
     }

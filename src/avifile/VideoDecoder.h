@@ -15,9 +15,9 @@ class VideoDecoder {
 public:
     // firstTimestamp: the demuxer's timestamp of position 0. maxWidth x maxHeight bounds what
     // the decoder may allocate, whatever a damaged frame claims. Null when FFmpeg has no
-    // decoder for the stream's codec or cannot open one.
+    // decoder for the stream's codec or cannot open one. threads: 0 for one per core.
     static std::unique_ptr<VideoDecoder> Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                              int maxHeight);
+                                              int maxHeight, int threads);
 
     // The frame on view at position; an empty chunk repeats the frame before it. Null when that
     // frame cannot be read or decoded. Valid until the next call.
@@ -47,7 +47,7 @@ private:
     FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
     std::optional<std::int64_t> aheadAt_;
 
-    // Since the last seek: the position of the first packet fed, of the last one, and of the
+    // Since the last seek: the position of the first packet the decoder took, of the last fed, and of the
     // last frame out; whether the decoder has been told the stream ended.
     std::optional<std::int64_t> runStart_;
     std::int64_t lastFed_ = -1;

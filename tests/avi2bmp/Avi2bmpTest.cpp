@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "AviWriter.h"
@@ -111,7 +112,8 @@ TEST_P(SameFilesForEachCodec, ByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, SameFilesForEachCodec,
-                         ::testing::Values("-c:v mjpeg", "-c:v mpeg4 -bf 2 -g 8", "-c:v rawvideo -pix_fmt bgr24"));
+                         ::testing::Values("-c:v mjpeg", "-c:v mpeg4 -bf 2 -g 8", "-c:v rawvideo -pix_fmt bgr24",
+                                           "-c:v huffyuv", "-c:v ffv1", "-c:v mjpeg -s 50x30"));
 
 // Nothing is written before the first frame that decodes; a frame that does not decode, or an
 // empty chunk, gives the frame before it again.
@@ -128,6 +130,139 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
               avitest::ReadFile((home_ / "movie" / "0002.bmp").string()));
     EXPECT_EQ(avitest::ReadFile((home_ / "movie" / "0005.bmp").string()),
               avitest::ReadFile((home_ / "movie" / "0004.bmp").string()));
+}
+
+// Each frame that cannot be read is said, on standard output and once on standard error, and
+// its file repeats the frame before; a video none of whose frames can be read is a failure.
+TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
+{
+    const Bytes bad(10, 7);
+    const auto frame = [](int n) { return avitest::PatternFrame(8, 4, n); };
+    struct Case {
+        std::string name;
+        std::vector<Bytes> chunks;
+        std::optional<std::uint32_t> claimed;  // frames the headers promise, when more than the file holds
+        bool index;
+        std::vector<std::string> files;
+        std::vector<std::pair<std::string, std::string>> repeats;  // file, the file it repeats
+        std::string said;
+    };
+    std::vector<Bytes> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back(frame(i));
+    const std::vector<Case> cases{
+        {"cut.avi", twelve, 20, false, Numbered(20), {{"0013.bmp", "0012.bmp"}, {"0020.bmp", "0012.bmp"}},
+         "8 frames (13–20) could not be read; each file repeats the frame before"},
+        {"middle.avi", {frame(0), frame(1), bad, frame(3), frame(4), frame(5)}, std::nullopt, true, Numbered(6),
+         {{"0003.bmp", "0002.bmp"}}, "1 frame (3) could not be read; its file repeats the frame before"},
+        {"scattered.avi", {bad, frame(1), bad, bad, frame(4), bad}, std::nullopt, true,
+         {"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"},
+         {{"0003.bmp", "0002.bmp"}, {"0004.bmp", "0002.bmp"}, {"0006.bmp", "0005.bmp"}},
+         "4 frames (1, 3–4, 6) could not be read; the first has no file, no frame before could be read; each file "
+         "of the other 3 repeats the frame before"},
+    };
+    for (const Case& c : cases) {
+        avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 0);
+        spec.streams[0].chunks = c.chunks;
+        spec.streams[0].length = c.claimed;
+        spec.totalFrames = c.claimed;
+        spec.index = c.index;
+        avitest::WriteFile(c.name, avitest::WriteAvi(spec));
+        const CommandResult run = Run({c.name});
+        const fs::path folder = home_ / fs::path(c.name).stem();
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.out, c.name + ": " + std::to_string(c.files.size()) + " files written to " + Slashed(folder) +
+                               "; " + c.said + "\n");
+        EXPECT_EQ(run.err, "avi2bmp: " + c.name + ": " + c.said + "\n");
+        EXPECT_EQ(FilesIn(folder), c.files) << c.name;
+        for (const auto& [file, repeated] : c.repeats)
+            EXPECT_EQ(avitest::ReadFile((folder / file).string()), avitest::ReadFile((folder / repeated).string()))
+                << c.name << ": " << file;
+        EXPECT_NE(avitest::ReadFile((folder / c.files.front()).string()),
+                  avitest::ReadFile((folder / c.files.back()).string())) << c.name;
+    }
+
+    avitest::AviSpec nothing = avitest::UncompressedFile(8, 4, 0);
+    nothing.streams[0].chunks = {bad, bad, bad};
+    avitest::WriteFile("nothing.avi", avitest::WriteAvi(nothing));
+    MakeVideo("good.avi", 2);
+    const CommandResult run = Run({"nothing.avi", "good.avi"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "avi2bmp: nothing.avi: none of its 3 frames could be read\n");
+    EXPECT_EQ(run.out, Converted("good.avi", 2, home_ / "good"));
+    EXPECT_FALSE(fs::exists(home_ / "nothing"));  // no folder left without a file in it
+}
+
+class ChosenFrames : public Avi2bmpTest {
+protected:
+    void SetUp() override
+    {
+        Avi2bmpTest::SetUp();
+        ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=25 -frames:v 40 -c:v mjpeg movie.avi"));
+        ASSERT_EQ(Run({"-o", "all", "movie.avi"}).status, 0);
+    }
+};
+
+// Files are numbered from 0001.bmp in the order written, whichever frames of the video they hold.
+TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<int> frames;  // the video's frame numbers, file by file
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {{"--from", "5", "--to", "9"}, {5, 6, 7, 8, 9}, "frames 5–9 → 0001.bmp–0005.bmp"},
+        {{"--from", "1.48s"}, {38, 39, 40}, "frames 38–40 → 0001.bmp–0003.bmp"},
+        {{"--from", "0:01.5", "--to", "00:00:01.58"}, {38, 39, 40}, "frames 38–40 → 0001.bmp–0003.bmp"},
+        {{"--every", "10"}, {1, 11, 21, 31}, "every 10th of 1–31 → 0001.bmp–0004.bmp"},
+        {{"--from", "36", "--to", "1:00", "--every", "2"}, {36, 38, 40}, "every 2nd of 36–40 → 0001.bmp–0003.bmp"},
+        {{"--to", "1"}, {1}, "frame 1 → 0001.bmp"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", "part", "movie.avi"});
+        fs::remove_all("part");
+        const CommandResult run = Run(arguments);
+        const std::string options = ::testing::PrintToString(c.options);
+        EXPECT_EQ(run.status, 0) << options << run.err;
+        EXPECT_EQ(run.out, "movie.avi: " + std::to_string(c.frames.size()) + (c.frames.size() == 1 ? " file" : " files") +
+                               " written to part/: " + c.said + "\n");
+        ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+            EXPECT_EQ(avitest::ReadFile("part/" + FrameFileName(static_cast<int>(i))),
+                      avitest::ReadFile("all/" + FrameFileName(c.frames[i] - 1)))
+                << options << " file " << i + 1;
+    }
+}
+
+// A choice that fits no frame is a usage error, before or after the video is opened.
+TEST_F(ChosenFrames, ChoicesThatFitNoFrameEndWithStatusTwo)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string said;
+    };
+    const std::string noTime = "' is neither a frame number (1 and up) nor a time (90s, 1:30, 00:01:30.5)";
+    const std::vector<Case> cases{
+        {{"--every", "0"}, "avi2bmp: --every: needs a whole number of 1 or more\nTry 'avi2bmp --help'.\n"},
+        {{"--from", "0"}, "avi2bmp: --from: '0" + noTime + "\nTry 'avi2bmp --help'.\n"},
+        {{"--to", "1:60"}, "avi2bmp: --to: '1:60" + noTime + "\nTry 'avi2bmp --help'.\n"},
+        {{"--from", "1.5.s"}, "avi2bmp: --from: '1.5.s" + noTime + "\nTry 'avi2bmp --help'.\n"},
+        {{"--from", "9", "--to", "3"}, "avi2bmp: --to: 3 comes before --from 9\nTry 'avi2bmp --help'.\n"},
+        {{"--from", "0:02", "--to", "1s"}, "avi2bmp: --to: 1s comes before --from 0:02\nTry 'avi2bmp --help'.\n"},
+        {{"--from", "41"}, "avi2bmp: movie.avi: --from 41 lies past the end: the video has 40 frames\n"},
+        {{"--from", "1.6s"}, "avi2bmp: movie.avi: --from 1.6s lies past the end: the video has 40 frames\n"},
+        {{"--from", "1s", "--to", "3"}, "avi2bmp: movie.avi: --to 3 (frame 3) comes before --from 1s (frame 26)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", "part", "movie.avi"});
+        const CommandResult run = Run(arguments);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(c.options);
+        EXPECT_EQ(run.err, c.said);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists("part"));
+    }
 }
 
 TEST_F(Avi2bmpTest, EachVideoGoesToTheHomeFolderUnderItsBaseName)
@@ -258,6 +393,8 @@ TEST_F(Avi2bmpTest, HelpAndVersion)
     EXPECT_NE(help.out.find("Usage: avi2bmp [OPTIONS] VIDEO..."), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--output"), std::string::npos);
     EXPECT_NE(help.out.find("--quiet"), std::string::npos);
+    for (const char* option : {"--from FRAME|TIME", "--to FRAME|TIME", "--every N", "avi2bmp --from 1:30 --to 2:00"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const CommandResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -273,6 +410,12 @@ TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
     EXPECT_EQ(run.out, Converted("long.avi", 999, home_ / "long") +
                            "long.avi: 1 frame left out: no more than 999 frame files are written\n");
     EXPECT_EQ(FilesIn(home_ / "long"), Numbered(999));
+
+    // A range starting later fits.
+    EXPECT_EQ(Run({"--from", "2", "-o", "later", "long.avi"}).out,
+              "long.avi: 999 files written to later/: frames 2–1000 → 0001.bmp–0999.bmp\n");
+    EXPECT_EQ(Run({"--every", "3", "-o", "third", "long.avi"}).out,
+              "long.avi: 334 files written to third/: every 3rd of 1–1000 → 0001.bmp–0334.bmp\n");
 }
 
 TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)

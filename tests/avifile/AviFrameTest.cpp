@@ -229,6 +229,45 @@ TEST_F(AviFrames, UncompressedFramesComeBackByteForByte) {
     }
 }
 
+// Frames taken into memory of the caller's own are the frames GetFrame gives, whatever the
+// decoder's threads; the index tells which streams' frames stand alone.
+TEST_F(AviFrames, FramesIntoTheCallersMemory) {
+    const std::pair<const char*, bool> videos[] = {
+        {"MotionJpeg", true}, {"HuffYuv", true}, {"Mpeg4WithBFrames", false}, {"H264LongKeyFrameGap", false}};
+    for (const auto& [name, standAlone] : videos) {
+        OpenedVideo shared(Videos::Get().Path(name));
+        OpenedVideo oneThread(Videos::Get().Path(name));
+        ASSERT_TRUE(shared.HasReader()) << name;
+        EXPECT_EQ(AVIStreamEveryFrameKey(shared.Stream()), standAlone) << name;
+        EXPECT_FALSE(AVIStreamSetDecoderThreads(shared.Stream(), 1)) << name;  // its decoder is made already
+        PAVISTREAM stream = nullptr;
+        PAVIFILE file = nullptr;
+        ASSERT_EQ(AVIFileOpenA(&file, Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+        ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+        EXPECT_TRUE(AVIStreamSetDecoderThreads(stream, 1));
+        const PGETFRAME reader = AVIStreamGetFrameOpen(stream, &shared.wanted);
+        ASSERT_NE(reader, nullptr) << name;
+        Bytes pixels(static_cast<std::size_t>(kWidth) * 3 * kHeight, 0xA5);
+        for (int position : {0, 1, 7, 3, shared.Length() - 1}) {
+            const BITMAPINFOHEADER* dib = shared.Frame(position);
+            ASSERT_NE(dib, nullptr) << name << " frame " << position;
+            ASSERT_TRUE(AVIStreamGetFrameInto(reader, position, pixels.data())) << name << " frame " << position;
+            EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels.data(), pixels.size()), 0) << name << " frame " << position;
+        }
+        EXPECT_FALSE(AVIStreamGetFrameInto(reader, shared.Length(), pixels.data()));
+        AVIStreamGetFrameClose(reader);
+        AVIStreamRelease(stream);
+        AVIFileRelease(file);
+    }
+    // Without an index nothing says so.
+    AviSpec unindexed = UncompressedFile(8, 4, 3);
+    unindexed.index = false;
+    OpenedVideo video(Write("unindexed.avi", WriteAvi(unindexed)));
+    EXPECT_FALSE(AVIStreamEveryFrameKey(video.Stream()));
+    OpenedVideo indexed(Write("indexed.avi", WriteAvi(UncompressedFile(8, 4, 3))));
+    EXPECT_TRUE(AVIStreamEveryFrameKey(indexed.Stream()));
+}
+
 TEST_F(AviFrames, VideoAfterAnAudioStream) {
     const auto& reference = Videos::Get().Reference(Videos::kAudioFirst);
     OpenedVideo video(Videos::Get().Path(Videos::kAudioFirst));
@@ -249,6 +288,22 @@ TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore) {
     ASSERT_TRUE(video.HasReader());
     EXPECT_EQ(video.Frame(0), nullptr);  // nothing comes before it to repeat
     const std::pair<int, const Bytes*> expected[] = {{1, &a}, {2, &b}, {3, &b}, {4, &b}, {5, &c}, {6, &c}, {3, &b}, {1, &a}};
+    for (const auto& [position, frame] : expected) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), frame->data(), frame->size()), 0) << "frame " << position;
+    }
+}
+
+// A first frame that does not decode must not shift the frames after it.
+TEST_F(AviFrames, UndecodableFirstFrameLeavesTheOthersInPlace) {
+    const Bytes a = PatternFrame(8, 4, 1), b = PatternFrame(8, 4, 2);
+    AviSpec spec = UncompressedFile(8, 4, 0);
+    spec.streams[0].chunks = {Bytes(10, 7), a, b};
+    OpenedVideo video(Write("bad-first.avi", WriteAvi(spec)));
+    ASSERT_TRUE(video.HasReader());
+    EXPECT_EQ(video.Frame(0), nullptr);
+    const std::pair<int, const Bytes*> expected[] = {{1, &a}, {2, &b}, {1, &a}};
     for (const auto& [position, frame] : expected) {
         const BITMAPINFOHEADER* dib = video.Frame(position);
         ASSERT_NE(dib, nullptr) << "frame " << position;

@@ -1,0 +1,46 @@
+#pragma once
+// Which frames of a video become files: a range given by frame numbers or times, and a step.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A point of a video as the command line names it: a frame number (1 is the first frame, as in
+// the file names) or a time, the frame on view then.
+struct FramePoint {
+    std::optional<std::int64_t> number;
+    std::int64_t nanoseconds = 0;  // when no number is given
+    std::string text;              // as given, for messages
+};
+
+// "2701", "90s", "1:30", "00:01:30.5"; nullopt for anything else, frame 0 included.
+std::optional<FramePoint> ParseFramePoint(const std::string& text);
+
+struct FrameChoice {
+    std::optional<FramePoint> from;
+    std::optional<FramePoint> to;  // inclusive
+    int every = 1;
+
+    bool Given() const { return from || to || every != 1; }
+};
+
+// The frames chosen of one video, as positions counted from 0.
+struct ChosenFrames {
+    int first = 0;
+    int last = -1;  // inclusive; below first when the video has no frames
+    int every = 1;
+
+    int Count() const { return last < first ? 0 : (last - first) / every + 1; }
+    int PositionOf(int file) const { return first + file * every; }
+};
+
+struct ChoiceForVideo {
+    ChosenFrames frames;
+    std::string error;  // why the choice fits no frame of this video
+};
+
+// The frames of a video of frameCount frames at rate / scale frames a second; --to beyond the
+// last frame stops at the last frame.
+ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale);
+
+// Which frames files 1 to count hold, in words: "frames 2701–3699", "every 10th of 1–9981".
+std::string DescribeFrames(const ChosenFrames& frames, int count);

@@ -1,0 +1,91 @@
+#include "FrameDecoding.h"
+
+#include <exception>
+#include <thread>
+
+#include "BoundedQueue.h"
+#include "Interrupt.h"
+
+namespace {
+
+// One frame handed over, one waiting: enough for a reader to keep decoding while its frame is
+// taken, and no more memory than that.
+constexpr std::size_t kWaitingPerReader = 2;
+
+struct Decoded {
+    int file;
+    std::shared_ptr<const TBitmap> frame;
+};
+using DecodedQueue = BoundedQueue<Decoded>;
+
+struct Share {
+    Share(FrameReader& reader, int first, int step) : reader(reader), first(first), step(step) {}
+
+    FrameReader& reader;
+    int first;
+    int step;
+    DecodedQueue queue{kWaitingPerReader};
+    std::exception_ptr failure;
+};
+
+void DecodeShare(Share& share, const ChosenFrames& frames, int files, FramePool& pool)
+{
+    try {
+        for (int file = share.first; file < files && !Interrupted(); file += share.step) {
+            std::shared_ptr<TBitmap> frame = pool.Take();
+            if (!share.reader.ReadInto(frames.PositionOf(file), *frame)) frame.reset();
+            if (!share.queue.Push({file, std::move(frame)})) break;
+        }
+    } catch (...) {
+        share.failure = std::current_exception();
+    }
+    share.queue.Finish();
+}
+
+// However the run ends, the readers stop waiting and are joined before their shares go.
+class ReaderThreads {
+public:
+    explicit ReaderThreads(std::vector<std::unique_ptr<Share>>& shares) : shares_(shares) {}
+    ~ReaderThreads() { Join(); }
+    ReaderThreads(const ReaderThreads&) = delete;
+    ReaderThreads& operator=(const ReaderThreads&) = delete;
+
+    void Start(Share& share, const ChosenFrames& frames, int files, FramePool& pool)
+    {
+        threads_.emplace_back([&share, &frames, files, &pool] { DecodeShare(share, frames, files, pool); });
+    }
+
+    void Join()
+    {
+        for (auto& share : shares_) share->queue.Abandon();
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<Share>>& shares_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames,
+                       int files, FramePool& pool, const FrameTaker& take)
+{
+    const int count = static_cast<int>(readers.size());
+    std::vector<std::unique_ptr<Share>> shares;
+    for (int r = 0; r < count; ++r) shares.push_back(std::make_unique<Share>(*readers[static_cast<std::size_t>(r)], r, count));
+    ReaderThreads threads(shares);
+    for (auto& share : shares) threads.Start(*share, frames, files, pool);
+
+    for (int file = 0; file < files; ++file) {
+        if (Interrupted()) return false;
+        std::optional<Decoded> decoded = shares[static_cast<std::size_t>(file % count)]->queue.Pop();
+        if (!decoded) break;  // its reader stopped: interrupted, or failed
+        if (!take(decoded->file, std::move(decoded->frame))) return false;
+    }
+    threads.Join();
+    for (const auto& share : shares)
+        if (share->failure) std::rethrow_exception(share->failure);
+    return !Interrupted();
+}

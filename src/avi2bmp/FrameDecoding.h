@@ -1,0 +1,21 @@
+#pragma once
+// The chosen frames of a video, decoded by one reader or by several side by side, handed over in
+// the order of their files. Each reader runs at most a few frames ahead, so memory stays
+// bounded however long the video.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "FrameChoice.h"
+#include "FramePool.h"
+#include "FrameReader.h"
+
+// Given, for file 0 to files - 1 in turn, its frame, or null when that frame could not be read;
+// false to stop.
+using FrameTaker = std::function<bool(int file, std::shared_ptr<const TBitmap> frame)>;
+
+// Reader r of n decodes files r, r + n, r + 2n, ... True when every file's frame was handed
+// over; false when take stopped the run or it was interrupted. A reader's exception (memory
+// running out) comes out here.
+bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames,
+                       int files, FramePool& pool, const FrameTaker& take);

@@ -1,0 +1,24 @@
+#include "FrameReader.h"
+
+std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const BITMAPINFOHEADER& format,
+                                               Threads threads)
+{
+    std::unique_ptr<FrameReader> reader(new FrameReader);
+    PAVIFILE file = nullptr;
+    if (AVIFileOpenA(&file, video.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK) return nullptr;
+    reader->file_.reset(file);
+    PAVISTREAM stream = nullptr;
+    if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) != AVIERR_OK) return nullptr;
+    reader->stream_.reset(stream);
+    AVIStreamSetDecoderThreads(stream, threads == Threads::One ? 1 : 0);
+    reader->frames_.reset(AVIStreamGetFrameOpen(stream, &format));
+    if (!reader->frames_) return nullptr;
+    reader->height_ = format.biHeight;
+    return reader;
+}
+
+// The bitmap's rows lie bottom-up like the frame's, so its bottom row starts the whole block.
+bool FrameReader::ReadInto(int position, TBitmap& frame)
+{
+    return AVIStreamGetFrameInto(frames_.get(), position, frame.ScanLine(height_ - 1));
+}

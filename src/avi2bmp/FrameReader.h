@@ -1,0 +1,29 @@
+#pragma once
+// A reader of one video's frames for the converter, on a file handle of its own, so that several
+// can decode the same video side by side. Frames go straight into the bitmap they are saved from.
+#include <memory>
+#include <string>
+
+#include "Playvideo.h"
+
+class FrameReader {
+public:
+    enum class Threads { PerCore, One };
+
+    // format: the frames' size and layout, as the window's reader asks for them. Null when the
+    // file cannot be opened again or no decoder reads its video stream.
+    static std::unique_ptr<FrameReader> Open(const std::string& video, const BITMAPINFOHEADER& format,
+                                             Threads threads);
+
+    // Decodes frame position (from 0) into frame, a 24-bit bitmap of the video's size. False,
+    // with frame as it was, when that frame cannot be read or decoded.
+    bool ReadInto(int position, TBitmap& frame);
+
+private:
+    FrameReader() = default;
+
+    std::unique_ptr<AviFileObject, AviFileRelease> file_;
+    std::unique_ptr<AviStreamObject, AviStreamRelease> stream_;
+    std::unique_ptr<GetFrameObject, FrameReaderClose> frames_;
+    int height_ = 0;
+};
