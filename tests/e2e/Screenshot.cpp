@@ -5,7 +5,13 @@
 
 std::string ToString(const Rgb& colour)
 {
-    return "(" + std::to_string(colour.red) + ", " + std::to_string(colour.green) + ", " + std::to_string(colour.blue) + ")";
+    return std::string("(")
+        .append(std::to_string(colour.red))
+        .append(", ")
+        .append(std::to_string(colour.green))
+        .append(", ")
+        .append(std::to_string(colour.blue))
+        .append(")");
 }
 
 Screenshot Screenshot::FromPpm(const std::string& ppm)

@@ -17,6 +17,7 @@ constexpr int kFirstDisplay = 100;
 constexpr int kDisplays = 400;
 
 std::string Number(int value) { return std::to_string(value); }
+std::string DisplayName(int display) { return std::string(":").append(Number(display)); }
 
 // Whether the server took clients, from what it writes to the descriptor once it does; false
 // when it ended first.
@@ -47,7 +48,7 @@ std::unique_ptr<ChildProcess> StartServer(int display)
         server = std::make_unique<ChildProcess>(
             // Without -noreset the server starts afresh whenever its last client goes, such as
             // one xdotool call, and refuses whoever connects meanwhile, such as the program.
-            std::vector<std::string>{"Xvfb", ":" + Number(display), "-displayfd", Number(pipe[1]), "-noreset",
+            std::vector<std::string>{"Xvfb", DisplayName(display), "-displayfd", Number(pipe[1]), "-noreset",
                                      "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
             Environment{});
         ::close(pipe[1]);
@@ -71,7 +72,7 @@ VirtualDisplay::VirtualDisplay()
     for (int i = 0; i < kDisplays && !server_; ++i) {
         const int display = kFirstDisplay + (first + i) % kDisplays;
         server_ = StartServer(display);
-        name_ = ":" + Number(display);
+        name_ = DisplayName(display);
     }
     if (!server_) throw std::runtime_error("no free display for Xvfb");
 }
