@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "FileNames.h"
+#include "QtText.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,7 @@ enum class Kind { Folder, File };
 
 bool LessIgnoringCase(const FolderEntry& a, const FolderEntry& b)
 {
-    const int order = QString::fromStdString(a.shown).compare(QString::fromStdString(b.shown), Qt::CaseInsensitive);
+    const int order = ToQString(a.shown).compare(ToQString(b.shown), Qt::CaseInsensitive);
     return order != 0 ? order < 0 : a.name < b.name;
 }
 
