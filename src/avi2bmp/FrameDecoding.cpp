@@ -12,18 +12,23 @@ namespace {
 // taken, and no more memory than that.
 constexpr std::size_t kWaitingPerReader = 2;
 
+// A frame converted by its reader, or held for the taker's thread to convert; neither when it
+// could not be read.
 struct Decoded {
     int file;
     std::shared_ptr<const TBitmap> frame;
+    DecodedFrame held;
 };
 using DecodedQueue = BoundedQueue<Decoded>;
 
 struct Share {
-    Share(FrameReader& reader, int first, int step) : reader(reader), first(first), step(step) {}
+    Share(FrameReader& reader, int first, int step, bool converts)
+        : reader(reader), first(first), step(step), converts(converts) {}
 
     FrameReader& reader;
     int first;
     int step;
+    bool converts;
     DecodedQueue queue{kWaitingPerReader};
     std::exception_ptr failure;
 };
@@ -32,14 +37,26 @@ void DecodeShare(Share& share, const ChosenFrames& frames, int files, FramePool&
 {
     try {
         for (int file = share.first; file < files && !Interrupted(); file += share.step) {
-            std::shared_ptr<TBitmap> frame = pool.Take();
-            if (!share.reader.ReadInto(frames.PositionOf(file), *frame)) frame.reset();
-            if (!share.queue.Push({file, std::move(frame)})) break;
+            Decoded decoded{file, nullptr, nullptr};
+            if (share.converts) {
+                std::shared_ptr<TBitmap> frame = pool.Take();
+                if (share.reader.ReadInto(frames.PositionOf(file), *frame)) decoded.frame = std::move(frame);
+            } else {
+                decoded.held = share.reader.Decode(frames.PositionOf(file));
+            }
+            if (!share.queue.Push(std::move(decoded))) break;
         }
     } catch (...) {
         share.failure = std::current_exception();
     }
     share.queue.Finish();
+}
+
+std::shared_ptr<const TBitmap> Converted(const DecodedFrame& held, FramePool& pool)
+{
+    std::shared_ptr<TBitmap> frame = pool.Take();
+    if (!FrameReader::ConvertInto(held, *frame)) return nullptr;
+    return frame;
 }
 
 // However the run ends, the readers stop waiting and are joined before their shares go.
@@ -73,8 +90,12 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
                        int files, FramePool& pool, const FrameTaker& take)
 {
     const int count = static_cast<int>(readers.size());
+    // Side by side, each reader converts its own frames. A reader alone keeps its thread for
+    // the decoder, whose threads go on while its frames are converted here.
+    const bool readersConvert = count > 1;
     std::vector<std::unique_ptr<Share>> shares;
-    for (int r = 0; r < count; ++r) shares.push_back(std::make_unique<Share>(*readers[static_cast<std::size_t>(r)], r, count));
+    for (int r = 0; r < count; ++r)
+        shares.push_back(std::make_unique<Share>(*readers[static_cast<std::size_t>(r)], r, count, readersConvert));
     ReaderThreads threads(shares);
     for (auto& share : shares) threads.Start(*share, frames, files, pool);
 
@@ -82,7 +103,8 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
         if (Interrupted()) return false;
         std::optional<Decoded> decoded = shares[static_cast<std::size_t>(file % count)]->queue.Pop();
         if (!decoded) break;  // its reader stopped: interrupted, or failed
-        if (!take(decoded->file, std::move(decoded->frame))) return false;
+        std::shared_ptr<const TBitmap> frame = decoded->held ? Converted(decoded->held, pool) : std::move(decoded->frame);
+        if (!take(decoded->file, std::move(frame))) return false;
     }
     threads.Join();
     for (const auto& share : shares)

@@ -22,3 +22,13 @@ bool FrameReader::ReadInto(int position, TBitmap& frame)
 {
     return AVIStreamGetFrameInto(frames_.get(), position, frame.ScanLine(height_ - 1));
 }
+
+DecodedFrame FrameReader::Decode(int position)
+{
+    return DecodedFrame(AVIStreamGetDecodedFrame(frames_.get(), position));
+}
+
+bool FrameReader::ConvertInto(const DecodedFrame& decoded, TBitmap& frame)
+{
+    return AVIDecodedFrameConvertInto(decoded.get(), frame.ScanLine(frame.Height() - 1));
+}

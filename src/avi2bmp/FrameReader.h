@@ -6,6 +6,12 @@
 
 #include "Playvideo.h"
 
+struct DecodedFrameRelease {
+    void operator()(PDECODEDFRAME frame) const { AVIDecodedFrameRelease(frame); }
+};
+// A decoded frame held apart from its reader, to be converted on another thread.
+using DecodedFrame = std::unique_ptr<DecodedFrameObject, DecodedFrameRelease>;
+
 class FrameReader {
 public:
     enum class Threads { PerCore, One };
@@ -18,6 +24,12 @@ public:
     // Decodes frame position (from 0) into frame, a 24-bit bitmap of the video's size. False,
     // with frame as it was, when that frame cannot be read or decoded.
     bool ReadInto(int position, TBitmap& frame);
+
+    // The same in two steps, for a reader whose decoder should go on while another thread
+    // converts: frame position decoded, null when it cannot be read or decoded; then its pixels
+    // converted into frame, false as for ReadInto.
+    DecodedFrame Decode(int position);
+    static bool ConvertInto(const DecodedFrame& decoded, TBitmap& frame);
 
 private:
     FrameReader() = default;

@@ -144,9 +144,22 @@ struct AviStreamObject {
     std::shared_ptr<VideoSource> video;  // null for streams other than video
 };
 
+// What converts a reader's frames held apart from it: the reader's wanted format and a
+// converter of its own, apart from the one AVIStreamGetFrame uses on the decoding thread.
+struct HeldFrameConversion {
+    BITMAPINFOHEADER wanted;
+    DibConverter converter;
+};
+
 struct GetFrameObject {
     std::shared_ptr<VideoSource> video;
     BITMAPINFOHEADER wanted;
+    std::shared_ptr<HeldFrameConversion> heldConversion;  // made with the first frame held
+};
+
+struct DecodedFrameObject {
+    FramePtr frame;
+    std::shared_ptr<HeldFrameConversion> conversion;
 };
 
 void AVIFileInit() {
@@ -213,7 +226,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
                                            video.decoderThreads);
         if (!video.decoder) return nullptr;
     }
-    return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted}).release();
+    return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted, nullptr}).release();
 }
 
 namespace {
@@ -242,6 +255,26 @@ bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels) {
     if (!frame || !pixels) return false;
     return reader->video->converter.ConvertInto(*frame, reader->wanted.biWidth, reader->wanted.biHeight,
                                                 static_cast<std::uint8_t*>(pixels));
+}
+
+PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
+    const AVFrame* decoded = DecodedFrame(reader, position);
+    if (!decoded) return nullptr;
+    if (!reader->heldConversion) reader->heldConversion = std::make_shared<HeldFrameConversion>(HeldFrameConversion{reader->wanted, {}});
+    auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
+    if (!held->frame || av_frame_ref(held->frame.get(), decoded) < 0) return nullptr;
+    return held.release();
+}
+
+bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels) {
+    if (!frame || !pixels) return false;
+    HeldFrameConversion& conversion = *frame->conversion;
+    return conversion.converter.ConvertInto(*frame->frame, conversion.wanted.biWidth, conversion.wanted.biHeight,
+                                            static_cast<std::uint8_t*>(pixels));
+}
+
+void AVIDecodedFrameRelease(PDECODEDFRAME frame) {
+    const std::unique_ptr<DecodedFrameObject> owned(frame);  // taken back from the caller and freed here
 }
 
 bool AVIStreamEveryFrameKey(PAVISTREAM stream) {

@@ -121,6 +121,8 @@ struct GetFrameObject;
 using PAVIFILE = AviFileObject*;
 using PAVISTREAM = AviStreamObject*;
 using PGETFRAME = GetFrameObject*;
+struct DecodedFrameObject;
+using PDECODEDFRAME = DecodedFrameObject*;
 
 // ---- Calls ----------------------------------------------------------------------------------
 
@@ -155,6 +157,16 @@ bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads);
 // AVIStreamGetFrame's pixel rows alone (biSizeImage bytes of the reader's format), written
 // straight into pixels. False, with pixels as they were, when the frame cannot be read or decoded.
 bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels);
+// For readers that convert frames on another thread than the one decoding them, so that the
+// decoder goes on to the next frame meanwhile: the frame at position, decoded and held apart
+// from the reader until AVIDecodedFrameRelease, whatever the reader decodes next. Null when the
+// frame cannot be read or decoded.
+PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position);
+// Its pixel rows in its reader's format, as AVIStreamGetFrameInto writes them. The frames of
+// one reader are converted one at a time, on any thread, even after the reader is closed.
+// False, with pixels as they were, when the frame's pixels cannot be converted.
+bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels);
+void AVIDecodedFrameRelease(PDECODEDFRAME frame);
 // True when the file's index marks every picture of the stream as a key frame, so that each
 // frame decodes on its own from wherever a reader starts. False without an index.
 bool AVIStreamEveryFrameKey(PAVISTREAM stream);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "AviWriter.h"
 #include "Vfw.h"
@@ -266,6 +268,49 @@ TEST_F(AviFrames, FramesIntoTheCallersMemory) {
     EXPECT_FALSE(AVIStreamEveryFrameKey(video.Stream()));
     OpenedVideo indexed(Write("indexed.avi", WriteAvi(UncompressedFile(8, 4, 3))));
     EXPECT_TRUE(AVIStreamEveryFrameKey(indexed.Stream()));
+}
+
+// Frames held apart from their reader keep their pixels while it decodes on, and convert on
+// another thread even once it is closed; frame-threaded decoders reuse their pictures soonest.
+TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread) {
+    for (const char* name : {"MotionJpeg", "Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
+        OpenedVideo expected(Videos::Get().Path(name));
+        ASSERT_TRUE(expected.HasReader()) << name;
+        PAVIFILE file = nullptr;
+        PAVISTREAM stream = nullptr;
+        ASSERT_EQ(AVIFileOpenA(&file, Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+        ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+        const PGETFRAME reader = AVIStreamGetFrameOpen(stream, &expected.wanted);
+        ASSERT_NE(reader, nullptr) << name;
+        std::vector<std::pair<int, PDECODEDFRAME>> held;
+        for (int position : {0, 1, 2, 7, 3, expected.Length() - 1}) {
+            held.emplace_back(position, AVIStreamGetDecodedFrame(reader, position));
+            ASSERT_NE(held.back().second, nullptr) << name << " frame " << position;
+        }
+        EXPECT_EQ(AVIStreamGetDecodedFrame(reader, expected.Length()), nullptr) << name;
+        AVIStreamGetFrameClose(reader);
+        AVIStreamRelease(stream);
+        AVIFileRelease(file);
+
+        std::vector<Bytes> pixels(held.size(), Bytes(static_cast<std::size_t>(kWidth) * 3 * kHeight, 0xA5));
+        std::vector<bool> converted(held.size());
+        std::thread([&] {
+            for (std::size_t i = 0; i < held.size(); ++i)
+                converted[i] = AVIDecodedFrameConvertInto(held[i].second, pixels[i].data());
+        }).join();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const int position = held[i].first;
+            EXPECT_TRUE(converted[i]) << name << " frame " << position;
+            const BITMAPINFOHEADER* dib = expected.Frame(position);
+            ASSERT_NE(dib, nullptr) << name << " frame " << position;
+            EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels[i].data(), pixels[i].size()), 0)
+                << name << " frame " << position;
+            AVIDecodedFrameRelease(held[i].second);
+        }
+    }
+    Bytes pixels(16, 0xA5);
+    EXPECT_FALSE(AVIDecodedFrameConvertInto(nullptr, pixels.data()));
+    AVIDecodedFrameRelease(nullptr);
 }
 
 TEST_F(AviFrames, VideoAfterAnAudioStream) {
