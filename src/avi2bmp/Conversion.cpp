@@ -52,15 +52,18 @@ std::string CodecName(const AVISTREAMINFOA& stream)
 }
 
 // Frames that stand alone decode on every core, one reader a core on a share of its own, each
-// reader on one thread. Others keep one reader, whose decoder then uses every core itself.
-// None when no decoder reads the stream (asked of the video-file layer directly: the window's
-// reader would open a box about it).
+// reader on one thread. Others keep one reader, whose decoder then uses every core itself, with
+// two threads a core: H.264 with B-frames kept the cores busier so than with FFmpeg's own
+// choice of one a core and one more (300 frames at 1080p on two cores: 3.43 s against 3.73,
+// medians of 9 alternating runs), and nothing else was slower. None when no decoder reads the
+// stream (asked of the video-file layer directly: the window's reader would open a box about it).
 std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
 {
+    constexpr int kMostDecoderThreads = 16;
     std::vector<std::unique_ptr<FrameReader>> readers;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(reader.VideoStream.get());
-    const auto threads = sideBySide ? FrameReader::Threads::One : FrameReader::Threads::PerCore;
+    const int threads = sideBySide ? 1 : std::min(2 * cores, kMostDecoderThreads);
     const int wanted = sideBySide ? std::min(cores, files) : 1;
     for (int i = 0; i < wanted; ++i) {
         auto opened = FrameReader::Open(video, *reader.FrameFormat, threads);

@@ -1,7 +1,7 @@
 #include "FrameReader.h"
 
 std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const BITMAPINFOHEADER& format,
-                                               Threads threads)
+                                               int threads)
 {
     std::unique_ptr<FrameReader> reader(new FrameReader);
     PAVIFILE file = nullptr;
@@ -10,7 +10,7 @@ std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const B
     PAVISTREAM stream = nullptr;
     if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) != AVIERR_OK) return nullptr;
     reader->stream_.reset(stream);
-    AVIStreamSetDecoderThreads(stream, threads == Threads::One ? 1 : 0);
+    AVIStreamSetDecoderThreads(stream, threads);
     reader->frames_.reset(AVIStreamGetFrameOpen(stream, &format));
     if (!reader->frames_) return nullptr;
     reader->height_ = format.biHeight;

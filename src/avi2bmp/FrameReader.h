@@ -14,12 +14,11 @@ using DecodedFrame = std::unique_ptr<DecodedFrameObject, DecodedFrameRelease>;
 
 class FrameReader {
 public:
-    enum class Threads { PerCore, One };
-
-    // format: the frames' size and layout, as the window's reader asks for them. Null when the
-    // file cannot be opened again or no decoder reads its video stream.
+    // format: the frames' size and layout, as the window's reader asks for them; threads: how
+    // many its decoder may use. Null when the file cannot be opened again or no decoder reads
+    // its video stream.
     static std::unique_ptr<FrameReader> Open(const std::string& video, const BITMAPINFOHEADER& format,
-                                             Threads threads);
+                                             int threads);
 
     // Decodes frame position (from 0) into frame, a 24-bit bitmap of the video's size. False,
     // with frame as it was, when that frame cannot be read or decoded.

@@ -148,10 +148,10 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
 const void* AVIStreamGetFrame(PGETFRAME reader, long position);
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader);
 
-// Beyond the platform's calls. How many threads the stream's decoder may use, asked before
-// the stream's first frame reader opens: 0, as without the call, for one per core where the
-// codec can use them; 1 for readers that run side by side, one per core, and would otherwise
-// decode frames ahead that they then skip. False once the decoder is made.
+// Beyond the platform's calls. How many threads the stream's decoder may use where its codec
+// can use them, asked before the stream's first frame reader opens: 0, as without the call,
+// for FFmpeg's own choice from the cores; 1 for readers that run side by side, one per core,
+// and would otherwise decode frames ahead that they then skip. False once the decoder is made.
 bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads);
 // For readers that keep frames in memory of their own:
 // AVIStreamGetFrame's pixel rows alone (biSizeImage bytes of the reader's format), written
