@@ -1,5 +1,12 @@
 #include "FrameReader.h"
 
+namespace {
+
+// The bitmap's rows lie bottom-up like the frame's, so its bottom row starts the whole block.
+std::uint8_t* PixelBlock(TBitmap& frame) { return frame.ScanLine(frame.Height() - 1); }
+
+}  // namespace
+
 std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const BITMAPINFOHEADER& format,
                                                int threads)
 {
@@ -13,14 +20,12 @@ std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const B
     AVIStreamSetDecoderThreads(stream, threads);
     reader->frames_.reset(AVIStreamGetFrameOpen(stream, &format));
     if (!reader->frames_) return nullptr;
-    reader->height_ = format.biHeight;
     return reader;
 }
 
-// The bitmap's rows lie bottom-up like the frame's, so its bottom row starts the whole block.
 bool FrameReader::ReadInto(int position, TBitmap& frame)
 {
-    return AVIStreamGetFrameInto(frames_.get(), position, frame.ScanLine(height_ - 1));
+    return AVIStreamGetFrameInto(frames_.get(), position, PixelBlock(frame));
 }
 
 DecodedFrame FrameReader::Decode(int position)
@@ -30,5 +35,5 @@ DecodedFrame FrameReader::Decode(int position)
 
 bool FrameReader::ConvertInto(const DecodedFrame& decoded, TBitmap& frame)
 {
-    return AVIDecodedFrameConvertInto(decoded.get(), frame.ScanLine(frame.Height() - 1));
+    return AVIDecodedFrameConvertInto(decoded.get(), PixelBlock(frame));
 }

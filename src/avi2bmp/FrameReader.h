@@ -36,5 +36,4 @@ private:
     std::unique_ptr<AviFileObject, AviFileRelease> file_;
     std::unique_ptr<AviStreamObject, AviStreamRelease> stream_;
     std::unique_ptr<GetFrameObject, FrameReaderClose> frames_;
-    int height_ = 0;
 };

@@ -260,8 +260,10 @@ bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels) {
 PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
     const AVFrame* decoded = DecodedFrame(reader, position);
     if (!decoded) return nullptr;
-    if (!reader->heldConversion) reader->heldConversion = std::make_shared<HeldFrameConversion>(HeldFrameConversion{reader->wanted, {}});
-    auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
+    if (!reader->heldConversion)
+        reader->heldConversion = std::make_shared<HeldFrameConversion>(HeldFrameConversion{reader->wanted, {}});
+    auto held =
+        std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
     if (!held->frame || av_frame_ref(held->frame.get(), decoded) < 0) return nullptr;
     return held.release();
 }

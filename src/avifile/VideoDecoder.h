@@ -15,7 +15,8 @@ class VideoDecoder {
 public:
     // firstTimestamp: the demuxer's timestamp of position 0. maxWidth x maxHeight bounds what
     // the decoder may allocate, whatever a damaged frame claims. Null when FFmpeg has no
-    // decoder for the stream's codec or cannot open one. threads: 0 for one per core.
+    // decoder for the stream's codec or cannot open one. threads: 0 for FFmpeg's own choice from
+    // the cores.
     static std::unique_ptr<VideoDecoder> Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
                                               int maxHeight, int threads);
 
