@@ -72,8 +72,11 @@ std::string VideoBaseName(const std::string& path);
 // The folder a video's frames go to: the home folder, the base name, a closing "/"; empty
 // when the base name names no folder of its own ("", "." or "..").
 std::string OutputFolderFor(const std::string& path);
-// The frame file of frame index (from 0): 0001.bmp, 0002.bmp, ...
-std::string FrameFileName(int index);
+// The frame file of frame index (from 0): 0001.bmp, 0002.bmp, ..., with at least digits digits.
+std::string FrameFileName(int index, int digits = 4);
+// The digits that the names of that many frame files need, so that all names of one video are as
+// wide and sort in order: 4 up to 9999 files (the window's names), then as many as the count has.
+int FrameNameDigits(int files);
 
 class TControl;
 class TImage;

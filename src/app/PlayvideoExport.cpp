@@ -1,4 +1,5 @@
 // Turning a video into numbered BMP files, shown frame by frame as it goes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +69,18 @@ std::string OutputFolderFor(const std::string& path)
     return HomeFolder() + "/" + base + "/";
 }
 
-std::string FrameFileName(int index)
+std::string FrameFileName(int index, int digits)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "%04d.bmp", index + 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "%0*d.bmp", digits, index + 1);
     return name;
+}
+
+int FrameNameDigits(int files)
+{
+    int digits = 1;
+    for (int rest = files; rest >= 10; rest /= 10) ++digits;
+    return std::max(digits, 4);
 }
 
 void FitToBlock16(int width, int height, TControl* control)

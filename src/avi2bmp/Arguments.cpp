@@ -14,6 +14,7 @@ const char* const kExamples = R"(Examples:
   avi2bmp --from 1:30 --to 2:00 movie.avi  the frames on view from 90 s to 120 s
   avi2bmp --from 90s movie.avi             the same start, in seconds
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
+  avi2bmp --all movie.avi                  every frame: 00001.bmp ... 10500.bmp for 10500 frames
 )";
 
 // A frame number or a time; a malformed one is a usage error.
@@ -40,8 +41,9 @@ void CheckOrder(const FrameChoice& frames)
 
 std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
 {
-    CLI::App app{"Writes the frames of AVI videos as numbered BMP files, 0001.bmp to 0999.bmp, each video's into\n"
-                 "a folder of its own: the home folder, then the video's name without its extension.",
+    CLI::App app{"Writes the frames of AVI videos as numbered BMP files, 0001.bmp to 0999.bmp at most (with --all,\n"
+                 "every frame), each video's into a folder of its own: the home folder, then the video's name\n"
+                 "without its extension.",
                  "avi2bmp"};
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
@@ -51,6 +53,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
     app.add_option("--to", to, "Last frame, included; a frame number or a time as for --from")->type_name("FRAME|TIME");
     app.add_option("--every", arguments.frames.every, "Only every Nth frame of the range, from its first")
         ->type_name("N");
+    app.add_flag("-a,--all", arguments.frames.all, "Every chosen frame, not at most 999, in names of one width");
     app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "AVI files to convert")->required();
     app.set_version_flag("-V,--version", "avi2bmp " FRAMESCOPE_VERSION);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -89,15 +90,51 @@ std::string MakeFolder(const std::string& folder, bool withParents)
     return "cannot create folder " + folder + ": " + error.message();
 }
 
+// The window's at most 999 files, or with --all one for every chosen frame.
+int FilesFor(const ChosenFrames& frames, const FrameChoice& choice)
+{
+    return choice.all ? frames.Count() : std::min(frames.Count(), kMaxFrameFiles);
+}
+
+// A frame file's name: digits only, then ".bmp".
+std::optional<int> FrameNameDigitsOf(const std::string& name)
+{
+    const std::size_t digits = name.size() - std::min<std::size_t>(name.size(), 4);
+    if (digits == 0 || !name.ends_with(".bmp") ||
+        !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return static_cast<int>(digits);
+}
+
+// Files of an earlier run whose names are of another width would sort among the new ones in a
+// file list; they are the user's, so they are only pointed out.
+std::string OtherFrameNames(const std::string& folder, int digits)
+{
+    std::error_code error;
+    int found = 0;
+    std::optional<int> width;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const auto named = FrameNameDigitsOf(entry->path().filename().string());
+        if (!named || *named == digits) continue;
+        ++found;
+        width = width ? std::min(*width, *named) : *named;
+    }
+    if (found == 0) return "";
+    return folder + " already holds " + std::to_string(found) + " frame file" + (found == 1 ? "" : "s") +
+           " of " + std::to_string(*width) + "-digit names from an earlier run, which stay; the new files have " +
+           std::to_string(digits) + "-digit names";
+}
+
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
 // decoded frame there is nothing to write. True when not one frame could be read.
 bool DecodeAndWrite(const std::string& video, const std::vector<std::unique_ptr<FrameReader>>& readers,
-                    const ChosenFrames& frames, TMyAVI& reader, ProgressBar& progress, ConversionResult& result)
+                    const ChosenFrames& frames, int files, int digits, TMyAVI& reader, ProgressBar& progress,
+                    ConversionResult& result)
 {
-    const int files = std::min(frames.Count(), kMaxFrameFiles);
     result.framesLeftOut = frames.Count() - files;
     progress.Begin(video, files);
-    FrameWriter writer(result.folder, progress);
+    FrameWriter writer(result.folder, digits, progress);
     std::shared_ptr<const TBitmap> last;
     UnreadableFrames unreadable;
     const bool decodedAll = DecodeInFileOrder(
@@ -153,7 +190,8 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
         result.error = chosen.error;
         return result;
     }
-    const int files = std::min(chosen.frames.Count(), kMaxFrameFiles);
+    const int files = FilesFor(chosen.frames, choice);
+    const int digits = FrameNameDigits(choice.all ? files : kMaxFrameFiles);
     const auto readers = OpenReaders(video, reader, files);
     if (readers.empty()) return Failed(result, "no decoder for its codec" + CodecName(*reader.StreamInfo));
     std::error_code unused;
@@ -161,9 +199,10 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     if (std::string error = MakeFolder(result.folder, !folder.empty()); !error.empty())
         return Failed(result, std::move(error));
     if (choice.Given() && files > 0)
-        result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0) +
-                        (files > 1 ? "–" + FrameFileName(files - 1) : "");
-    const bool noneRead = DecodeAndWrite(video, readers, chosen.frames, reader, progress, result);
+        result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0, digits) +
+                        (files > 1 ? "–" + FrameFileName(files - 1, digits) : "");
+    result.otherFrameNames = OtherFrameNames(result.folder, digits);
+    const bool noneRead = DecodeAndWrite(video, readers, chosen.frames, files, digits, reader, progress, result);
     if (noneRead && !folderThere) std::filesystem::remove(result.folder, unused);
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One video into the frame files that the window's menu command writes: the same reader, the
 // same names, the same limit and the same BMP writer, without the pause and as fast as the
-// frames decode and write; of all its frames, or of those chosen.
+// frames decode and write; of all its frames, or of those chosen; with --all past the limit,
+// in names as wide as their number needs.
 #include <string>
 
 #include "FrameChoice.h"
@@ -16,6 +17,7 @@ struct ConversionResult {
     int framesLeftOut = 0;   // frames chosen past the last file's number
     std::string frames;      // when frames were chosen: which frames the files hold, in words
     std::string unreadable;  // the frames that could not be read, and what their files hold, in words
+    std::string otherFrameNames;  // frame files of another name width already in the folder, in words
     std::string error;       // for Failed and NoSuchFrames: the cause, in words
 };
 

@@ -19,6 +19,7 @@ struct FrameChoice {
     std::optional<FramePoint> from;
     std::optional<FramePoint> to;  // inclusive
     int every = 1;
+    bool all = false;  // a file for every chosen frame, beyond the window's limit
 
     bool Given() const { return from || to || every != 1; }
 };

@@ -14,8 +14,8 @@ constexpr std::size_t kQueuedFrames = 3;
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string folder, ProgressBar& progress)
-    : folder_(std::move(folder)), progress_(progress), queue_(kQueuedFrames), thread_([this] { WriteQueuedFrames(); })
+FrameWriter::FrameWriter(std::string folder, int digits, ProgressBar& progress)
+    : folder_(std::move(folder)), digits_(digits), progress_(progress), queue_(kQueuedFrames), thread_([this] { WriteQueuedFrames(); })
 {
 }
 
@@ -50,7 +50,7 @@ void FrameWriter::WriteQueuedFrames()
 
 bool FrameWriter::Save(const NumberedFrame& frame)
 {
-    const std::string file = folder_ + FrameFileName(frame.index);
+    const std::string file = folder_ + FrameFileName(frame.index, digits_);
     try {
         frame.frame->SaveToFile(file);
         return true;

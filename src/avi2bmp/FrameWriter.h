@@ -12,8 +12,8 @@ class ProgressBar;
 
 class FrameWriter {
 public:
-    // Starts the thread; files go to folder (with its closing "/").
-    FrameWriter(std::string folder, ProgressBar& progress);
+    // Starts the thread; files go to folder (with its closing "/"), named with digits digits.
+    FrameWriter(std::string folder, int digits, ProgressBar& progress);
     // Lets the queued files be written and waits for them.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -41,6 +41,7 @@ private:
     bool Save(const NumberedFrame& frame);
 
     const std::string folder_;
+    const int digits_;
     ProgressBar& progress_;
     BoundedQueue<NumberedFrame> queue_;
     Outcome outcome_;  // the thread's until it ends

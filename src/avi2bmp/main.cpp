@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Conversion.h"
 #include "Interrupt.h"
+#include "Playvideo.h"
 #include "ProgressBar.h"
 
 namespace {
@@ -40,6 +41,7 @@ ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& fo
 // Results on standard output, failures on standard error.
 void Report(const std::string& video, const ConversionResult& result)
 {
+    if (!result.otherFrameNames.empty()) std::cerr << "avi2bmp: " << video << ": " << result.otherFrameNames << "\n";
     switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
         std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder;
@@ -48,8 +50,8 @@ void Report(const std::string& video, const ConversionResult& result)
         std::cout << "\n";
         if (!result.unreadable.empty()) std::cerr << "avi2bmp: " << video << ": " << result.unreadable << "\n";
         if (result.framesLeftOut > 0)
-            std::cout << video << ": " << Counted(result.framesLeftOut, "frame")
-                      << " left out: no more than 999 frame files are written\n";
+            std::cout << video << ": " << Counted(result.framesLeftOut, "frame") << " left out: no more than "
+                      << kMaxFrameFiles << " frame files are written; --all writes them all\n";
         break;
     case ConversionResult::Outcome::Failed:
     case ConversionResult::Outcome::NoSuchFrames:

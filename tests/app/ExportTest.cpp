@@ -143,6 +143,17 @@ TEST(ExportNamesTest, FrameFilesAreNumberedFromOneInFourDigits)
     EXPECT_EQ(FrameFileName(998), "0999.bmp");
 }
 
+// Names of more than 9999 files are as wide as the largest number, so that they sort in order.
+TEST(ExportNamesTest, WiderNamesForMoreFiles)
+{
+    for (const auto& [files, digits] : std::vector<std::pair<int, int>>{
+             {0, 4}, {1, 4}, {999, 4}, {9999, 4}, {10000, 5}, {10500, 5}, {99999, 5}, {100000, 6}, {2147483647, 10}})
+        EXPECT_EQ(FrameNameDigits(files), digits) << files;
+    EXPECT_EQ(FrameFileName(0, 5), "00001.bmp");
+    EXPECT_EQ(FrameFileName(10499, 5), "10500.bmp");
+    EXPECT_EQ(FrameFileName(2147483646, 10), "2147483647.bmp");
+}
+
 TEST_F(ExportTest, SnapToSixteenGoesToTheNearestMultiple)
 {
     const std::vector<std::pair<int, int>> table{{0, 0},     {1, 0},     {7, 0},     {8, 16},    {15, 16},  {16, 16},

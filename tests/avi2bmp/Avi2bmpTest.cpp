@@ -31,10 +31,10 @@ std::vector<std::string> FilesIn(const fs::path& folder)
     return names;
 }
 
-std::vector<std::string> Numbered(int count)
+std::vector<std::string> Numbered(int count, int digits = 4)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(FrameFileName(i));
+    for (int i = 0; i < count; ++i) names.push_back(FrameFileName(i, digits));
     return names;
 }
 
@@ -393,7 +393,8 @@ TEST_F(Avi2bmpTest, HelpAndVersion)
     EXPECT_NE(help.out.find("Usage: avi2bmp [OPTIONS] VIDEO..."), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--output"), std::string::npos);
     EXPECT_NE(help.out.find("--quiet"), std::string::npos);
-    for (const char* option : {"--from FRAME|TIME", "--to FRAME|TIME", "--every N", "avi2bmp --from 1:30 --to 2:00"})
+    for (const char* option :
+         {"--from FRAME|TIME", "--to FRAME|TIME", "--every N", "--all", "avi2bmp --from 1:30 --to 2:00"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const CommandResult version = Run({"--version"});
@@ -408,7 +409,8 @@ TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
     const CommandResult run = Run({"long.avi"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Converted("long.avi", 999, home_ / "long") +
-                           "long.avi: 1 frame left out: no more than 999 frame files are written\n");
+                           "long.avi: 1 frame left out: no more than 999 frame files are written; "
+                           "--all writes them all\n");
     EXPECT_EQ(FilesIn(home_ / "long"), Numbered(999));
 
     // A range starting later fits.
@@ -416,6 +418,48 @@ TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
               "long.avi: 999 files written to later/: frames 2–1000 → 0001.bmp–0999.bmp\n");
     EXPECT_EQ(Run({"--every", "3", "-o", "third", "long.avi"}).out,
               "long.avi: 334 files written to third/: every 3rd of 1–1000 → 0001.bmp–0334.bmp\n");
+}
+
+// With --all every chosen frame gets a file, and all names of one run are as wide as the last
+// one's number needs, so that they sort in order in any file list.
+TEST_F(Avi2bmpTest, AllWritesEveryChosenFrameInNamesOfOneWidth)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 10000 -c:v rawvideo "
+                                   "-pix_fmt bgr24 long.avi"));
+    ASSERT_EQ(Run({"-o", "window", "long.avi"}).status, 0);  // the window's 999 files
+    struct Case {
+        std::vector<std::string> options;
+        int files;
+        int digits;
+        std::string said;  // what the output line adds after the folder
+    };
+    const std::vector<Case> cases{
+        {{"--all"}, 10000, 5, ""},
+        {{"--all", "--to", "9999"}, 9999, 4, ": frames 1–9999 → 0001.bmp–9999.bmp"},
+        {{"--all", "--from", "2", "--every", "2"}, 5000, 4, ": every 2nd of 2–10000 → 0001.bmp–5000.bmp"},
+    };
+    for (const Case& c : cases) {
+        const std::string options = ::testing::PrintToString(c.options);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", "part", "long.avi"});
+        fs::remove_all("part");
+        const CommandResult run = Run(arguments);
+        EXPECT_EQ(run.status, 0) << options << run.err;
+        EXPECT_EQ(run.out, "long.avi: " + std::to_string(c.files) + " files written to part/" + c.said + "\n");
+        EXPECT_EQ(run.err, "") << options;
+        ASSERT_EQ(FilesIn("part"), Numbered(c.files, c.digits)) << options;
+    }
+    // The same frames as the window's files, as far as those go.
+    for (int file : {0, 498})
+        EXPECT_EQ(avitest::ReadFile("part/" + FrameFileName(file, 4)),
+                  avitest::ReadFile("window/" + FrameFileName(2 * file + 1)));
+
+    // Names of another width from an earlier run are pointed out, and left alone.
+    const CommandResult wider = Run({"--all", "-o", "window", "long.avi"});
+    EXPECT_EQ(wider.status, 0);
+    EXPECT_EQ(wider.err, "avi2bmp: long.avi: window/ already holds 999 frame files of 4-digit names from an "
+                         "earlier run, which stay; the new files have 5-digit names\n");
+    EXPECT_EQ(FilesIn("window").size(), 999u + 10000u);
 }
 
 TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
