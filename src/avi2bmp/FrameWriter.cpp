@@ -54,8 +54,9 @@ bool FrameWriter::Save(const NumberedFrame& frame)
     try {
         frame.frame->SaveToFile(file);
         return true;
-    } catch (const EFCreateError& error) {
-        outcome_.error = error.Message();  // names the file already
+    } catch (const EStreamError& error) {
+        // The window's texts leave the reason out; here it is what the user can act on.
+        outcome_.error = "cannot write " + file + ": " + error.Cause().message();
     } catch (const std::exception& error) {
         outcome_.error = error.what() + (": " + file);
     }

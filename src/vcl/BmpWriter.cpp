@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -45,15 +46,15 @@ BmpHeaders HeadersFor(int width, int height)
     return headers;
 }
 
-[[noreturn]] void FailToCreate(const std::string& fullName)
+// The reason the system gave for the call that just failed.
+std::error_code LastError() { return {errno, std::system_category()}; }
+
+[[noreturn]] void FailToCreate(const std::filesystem::path& fullName, std::error_code cause)
 {
-    throw EFCreateError("Cannot create file " + ShownPath(fullName));
+    throw EFCreateError("Cannot create file " + ShownPath(fullName.string()), cause);
 }
 
-[[noreturn]] void FailToWrite()
-{
-    throw EWriteError("Stream write error");
-}
+[[noreturn]] void FailToWrite(std::error_code cause) { throw EWriteError("Stream write error", cause); }
 
 // The system lets root write anything, so a file whose owner may not write it is protected
 // here, by its mode.
@@ -62,9 +63,10 @@ void CheckReplaceable(const std::filesystem::path& target)
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         if (errno == ENOENT) return;
-        FailToCreate(target.string());
+        FailToCreate(target, LastError());
     }
-    if (S_ISDIR(status.st_mode) || !(status.st_mode & S_IWUSR)) FailToCreate(target.string());
+    if (S_ISDIR(status.st_mode)) FailToCreate(target, std::make_error_code(std::errc::is_a_directory));
+    if (!(status.st_mode & S_IWUSR)) FailToCreate(target, std::make_error_code(std::errc::permission_denied));
 }
 
 // A hidden file beside the target that goes away again unless it is moved into place.
@@ -74,12 +76,15 @@ public:
     {
         static std::atomic<unsigned> serial{0};
         const std::string stem = std::string(".").append(target.filename().string()).append(".").append(std::to_string(::getpid())).append(".");
-        for (int attempt = 0; attempt < 100 && !fd_.valid(); ++attempt) {
+        std::error_code cause;
+        for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = target.parent_path() / (stem + std::to_string(serial++) + ".tmp");
             fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (!fd_.valid() && errno != EEXIST) break;
+            if (fd_.valid()) return;
+            cause = LastError();
+            if (cause != std::errc::file_exists) break;
         }
-        if (!fd_.valid()) FailToCreate(target.string());
+        FailToCreate(target, cause);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -94,8 +99,8 @@ public:
 
     void MoveIntoPlace()
     {
-        if (!fd_.Close()) FailToWrite();
-        if (::rename(path_.c_str(), target_.c_str()) != 0) FailToCreate(target_.string());
+        if (!fd_.Close()) FailToWrite(LastError());
+        if (::rename(path_.c_str(), target_.c_str()) != 0) FailToCreate(target_, LastError());
         path_.clear();
     }
 
@@ -133,7 +138,9 @@ void WriteAll(int fd, std::array<iovec, 2> parts)
         std::array<iovec, 2> piece{};
         ssize_t written = ::writev(fd, piece.data(), NextPiece(parts, first, piece));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) FailToWrite();
+        if (written < 0) FailToWrite(LastError());
+        // A write that takes nothing would be asked again for ever; the system names no reason.
+        if (written == 0) FailToWrite(std::make_error_code(std::errc::io_error));
         for (; first < parts.size() && static_cast<std::size_t>(written) >= parts[first].iov_len; ++first)
             written -= static_cast<ssize_t>(parts[first].iov_len);
         if (first < parts.size()) {
@@ -147,8 +154,9 @@ std::filesystem::path FullName(const std::string& fileName)
 {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(fileName, error).lexically_normal();
-    if (error || fileName.empty()) FailToCreate(fileName);
-    if (!full.has_filename()) FailToCreate(full.string());
+    if (fileName.empty()) FailToCreate(fileName, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (error) FailToCreate(fileName, error);
+    if (!full.has_filename()) FailToCreate(full, std::make_error_code(std::errc::is_a_directory));
     return full;
 }
 

@@ -3,6 +3,7 @@
 // is an Exception (or a kind of one) carrying the text the user reads.
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class Exception : public std::runtime_error {
 public:
@@ -10,10 +11,21 @@ public:
     std::string Message() const { return what(); }
 };
 
-// A file could not be created: "Cannot create file <full name>".
-class EFCreateError : public Exception {
+// A file could not be created or written. The message is the one the window has always shown;
+// the system's reason comes beside it, for callers that tell the user more.
+class EStreamError : public Exception {
 public:
-    using Exception::Exception;
+    EStreamError(const std::string& message, std::error_code cause) : Exception(message), cause_(cause) {}
+    std::error_code Cause() const { return cause_; }
+
+private:
+    std::error_code cause_;
+};
+
+// A file could not be created: "Cannot create file <full name>".
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
 };
 
 // A file could not be opened for reading.
@@ -23,9 +35,9 @@ public:
 };
 
 // Writing to a file failed: "Stream write error".
-class EWriteError : public Exception {
+class EWriteError : public EStreamError {
 public:
-    using Exception::Exception;
+    using EStreamError::EStreamError;
 };
 
 // A file is not an image we can read, or its data does not fit its header.

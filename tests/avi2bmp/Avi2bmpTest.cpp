@@ -1,6 +1,6 @@
 // The avi2bmp command from a shell's point of view: the files it writes, where, what it says
 // and how it ends, compared with the window's menu command where the two must agree.
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +49,10 @@ protected:
         fs::create_directory(home_);
     }
 
-    CommandResult Run(const std::vector<std::string>& arguments) const { return RunAvi2bmp(arguments, home_.string()); }
+    CommandResult Run(const std::vector<std::string>& arguments, const CommandLimits& limits = {}) const
+    {
+        return RunAvi2bmp(arguments, home_.string(), limits);
+    }
 
     // A moving test picture, at a rate so high that the window's pause between frames is nothing.
     static std::string MakeVideo(const std::string& name, int frames, const std::string& codec = "-c:v mjpeg",
@@ -345,30 +348,62 @@ TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
     EXPECT_EQ(FilesIn(home_), std::vector<std::string>{"good"});
 }
 
-TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideo)
+// The line names the file and gives the system's reason, whether the file could not be made or
+// a write to it failed.
+TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideoWithTheReason)
 {
     MakeVideo("movie.avi", 6, "-c:v mjpeg", "64x64");
-    fs::create_directories(home_ / "movie" / "0003.bmp");
+    const fs::path movie = home_ / "movie";
+    fs::create_directories(movie / "0003.bmp");
     CommandResult run = Run({"movie.avi"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "avi2bmp: movie.avi: Cannot create file " + (home_ / "movie" / "0003.bmp").string() + "\n");
-    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(3));  // 0003.bmp is still the folder
-    fs::remove(home_ / "movie" / "0003.bmp");
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: cannot write " + (movie / "0003.bmp").string() + ": Is a directory\n");
+    EXPECT_EQ(FilesIn(movie), Numbered(3));  // 0003.bmp is still the folder
 
     // A file size limit below one frame's file cuts the first write off part-way.
-    fs::remove_all(home_ / "movie");
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);  // ignored, the command inherits it
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    run = Run({"movie.avi"});
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousSignal);
+    fs::remove_all(movie);
+    CommandLimits smallFiles;
+    smallFiles.fileSize = 4096;
+    run = Run({"movie.avi"}, smallFiles);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "avi2bmp: movie.avi: Stream write error: " + (home_ / "movie" / "0001.bmp").string() + "\n");
-    EXPECT_TRUE(fs::is_empty(home_ / "movie"));  // not even a hidden part of a file
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: cannot write " + (movie / "0001.bmp").string() + ": File too large\n");
+    EXPECT_TRUE(fs::is_empty(movie));  // not even a hidden part of a file
+}
+
+// The system lets root write into any folder.
+TEST_F(Avi2bmpTest, AFolderThatMayNotBeWrittenIsSaid)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into a folder without write permission";
+    MakeVideo("movie.avi", 2);
+    const fs::path movie = home_ / "movie";
+    fs::create_directory(movie);
+    fs::permissions(movie, fs::perms::owner_read | fs::perms::owner_exec);
+    const CommandResult run = Run({"movie.avi"});
+    fs::permissions(movie, fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: cannot write " + (movie / "0001.bmp").string() + ": Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(movie));
+}
+
+// A disk that fills up part-way through the frames. The disk is the command's own and goes
+// with it, so only what it says can be judged here; what it leaves is judged above.
+TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
+{
+    MakeVideo("movie.avi", 30, "-c:v mjpeg", "320x240");
+    const fs::path movie = home_ / "movie";
+    fs::create_directory(movie);
+    CommandLimits smallDisk;
+    smallDisk.smallDisk = movie.string();
+    smallDisk.smallDiskBytes = 2u << 20;
+    const CommandResult run = Run({"movie.avi"}, smallDisk);
+    if (run.status == kLimitsRefused) GTEST_SKIP() << "no tmpfs of the command's own: mounting is not allowed here";
+    EXPECT_EQ(run.status, 1);
+    const std::string start = "avi2bmp: movie.avi: cannot write " + Slashed(movie);
+    ASSERT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    const std::string file = run.err.substr(start.size(), FrameFileName(0).size());
+    EXPECT_EQ(run.err, start + file + ": No space left on device\n");
+    EXPECT_GT(file, FrameFileName(0));  // 2 MB hold several of the files of 225 KB
+    EXPECT_EQ(run.out, "");
 }
 
 // The videos named need not exist: nothing is opened before the command line is understood.

@@ -1,8 +1,9 @@
 #include "CommandRun.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 extern char** environ;
 
 namespace {
+
+constexpr int kCannotStart = 127;  // as a shell says it
 
 // The test's own environment, with HOME replaced.
 std::vector<std::string> EnvironmentWithHome(const std::string& home)
@@ -49,31 +52,63 @@ int OpenTerminal(std::string& otherSide)
     return master;
 }
 
+// A small disk only the command sees: its mounts are its own, and the root's are made private
+// first so that none of them shows outside.
+bool MountSmallDisk(const char* folder, const char* options)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", folder, "tmpfs", 0, options) == 0;
+}
+
+bool ApplyLimits(const CommandLimits& limits, const char* diskOptions)
+{
+    if (limits.fileSize) {
+        const rlimit size{*limits.fileSize, *limits.fileSize};
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
+    }
+    return limits.smallDisk.empty() || MountSmallDisk(limits.smallDisk.c_str(), diskOptions);
+}
+
+// Runs in the copy of a process that has other threads, where another thread may have held the
+// memory allocator's lock: only system calls, on what was prepared before the copy.
+[[noreturn]] void BecomeCommand(char* const* argv, char* const* environment, int out, int err, const char* terminal,
+                                const CommandLimits& limits, const char* diskOptions)
+{
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (terminal) err = ::open(terminal, O_WRONLY | O_NOCTTY);
+    if (in < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(err, STDERR_FILENO) < 0)
+        ::_exit(kCannotStart);
+    if (!ApplyLimits(limits, diskOptions)) ::_exit(kLimitsRefused);
+    ::execve(argv[0], argv, environment);
+    ::_exit(kCannotStart);
+}
+
 }  // namespace
 
-Avi2bmpRun::Avi2bmpRun(const std::vector<std::string>& arguments, const std::string& home, StandardError standardError)
+// Limits must be set in the command's process itself, which is why it is forked rather than
+// spawned; a command that cannot be started ends with status 127.
+Avi2bmpRun::Avi2bmpRun(const std::vector<std::string>& arguments, const std::string& home, StandardError standardError,
+                       const CommandLimits& limits)
     : out_(std::tmpfile()), err_(std::tmpfile())
 {
     if (!out_ || !err_) throw std::runtime_error("no temporary file for the command's output");
     std::vector<std::string> argv{AVI2BMP};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = EnvironmentWithHome(home);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fileno(out_.get()), STDOUT_FILENO);
+    const std::vector<char*> argvPointers = Pointers(argv);
+    const std::vector<char*> environmentPointers = Pointers(environment);
     std::string terminalName;
-    if (standardError == StandardError::Terminal) {
-        terminal_ = OpenTerminal(terminalName);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminalName.c_str(), O_WRONLY | O_NOCTTY, 0);
-    } else {
-        posix_spawn_file_actions_adddup2(&actions, fileno(err_.get()), STDERR_FILENO);
-    }
-    const int failed = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
-                                     Pointers(environment).data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("cannot start " + argv[0]);
+    if (standardError == StandardError::Terminal) terminal_ = OpenTerminal(terminalName);
+    const std::string diskOptions = "size=" + std::to_string(limits.smallDiskBytes);
+    const int out = fileno(out_.get());
+    const int err = fileno(err_.get());
+
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0]);
+    if (pid_ == 0)
+        BecomeCommand(argvPointers.data(), environmentPointers.data(), out, err,
+                      terminal_ >= 0 ? terminalName.c_str() : nullptr, limits, diskOptions.c_str());
 }
 
 Avi2bmpRun::~Avi2bmpRun()
@@ -110,7 +145,8 @@ CommandResult Avi2bmpRun::Wait()
     return result;
 }
 
-CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home)
+CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home,
+                         const CommandLimits& limits)
 {
-    return Avi2bmpRun(arguments, home).Wait();
+    return Avi2bmpRun(arguments, home, Avi2bmpRun::StandardError::File, limits).Wait();
 }

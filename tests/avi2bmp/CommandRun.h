@@ -1,10 +1,12 @@
 #pragma once
 // Runs the avi2bmp command in a process of its own, as a shell would, with a home folder of the
 // test's choosing, and collects what it wrote and how it ended.
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,27 @@ struct CommandResult {
     std::string err;  // standard error, or what its terminal received
 };
 
+// What the command's process is held to that the test's own process is not.
+struct CommandLimits {
+    // The size in bytes no file may grow past. SIGXFSZ is ignored, so a write past it fails
+    // (EFBIG) instead of ending the command.
+    std::optional<rlim_t> fileSize;
+    // A tmpfs of smallDiskBytes mounted on this folder, in a mount namespace of the command's
+    // own: it fills up as a full disk does and goes away with the command, files and all.
+    std::string smallDisk;
+    std::size_t smallDiskBytes = 0;
+};
+
+// The status of a run whose limits the system refused to set (mounting without the right to).
+constexpr int kLimitsRefused = 125;
+
 class Avi2bmpRun {
 public:
     enum class StandardError { File, Terminal };
 
     // Starts avi2bmp with these arguments and HOME set to home; standard input is /dev/null.
     Avi2bmpRun(const std::vector<std::string>& arguments, const std::string& home,
-               StandardError standardError = StandardError::File);
+               StandardError standardError = StandardError::File, const CommandLimits& limits = {});
     ~Avi2bmpRun();
     Avi2bmpRun(const Avi2bmpRun&) = delete;
     Avi2bmpRun& operator=(const Avi2bmpRun&) = delete;
@@ -42,4 +58,5 @@ private:
 };
 
 // A whole run that standard error goes to a file for.
-CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home);
+CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home,
+                         const CommandLimits& limits = {});

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <system_error>
 
 namespace {
 
@@ -34,14 +35,17 @@ protected:
     // A 5 x 3 bitmap whose pixels come from Rgb.
     void Fill(TBitmap& bitmap) const { bitmap.LoadFromFile(folder.Write("source.bmp", BuildBmp(Spec24(5, 3)))); }
 
-    void ExpectSaveFails(const TBitmap& bitmap, const std::string& name, const std::string& message) const
+    // The message is the window's, word for word; the cause is the system's.
+    void ExpectSaveFails(const TBitmap& bitmap, const std::string& name, const std::string& message,
+                         std::errc cause) const
     {
         const auto before = folder.Names();
         try {
             bitmap.SaveToFile(name);
             ADD_FAILURE() << "no error saving " << name;
-        } catch (const Exception& error) {
+        } catch (const EFCreateError& error) {
             EXPECT_EQ(error.Message(), message);
+            EXPECT_EQ(error.Cause(), cause) << error.Cause().message();
         }
         EXPECT_EQ(folder.Names(), before) << "a file appeared or went away";
     }
@@ -142,7 +146,7 @@ TEST_F(BmpWrite, AFolderAtTheNameIsNotReplaced)
     TBitmap bitmap;
     Fill(bitmap);
     const std::string target = (folder.path() / "0005.bmp").string();
-    ExpectSaveFails(bitmap, target, "Cannot create file " + target);
+    ExpectSaveFails(bitmap, target, "Cannot create file " + target, std::errc::is_a_directory);
     EXPECT_TRUE(std::filesystem::is_directory(target));
 }
 
@@ -152,7 +156,7 @@ TEST_F(BmpWrite, AFileWithoutOwnerWriteBitIsNotReplaced)
     ::chmod(target.c_str(), 0444);
     TBitmap bitmap;
     Fill(bitmap);
-    ExpectSaveFails(bitmap, target, "Cannot create file " + target);
+    ExpectSaveFails(bitmap, target, "Cannot create file " + target, std::errc::permission_denied);
     EXPECT_EQ(ReadAll(target), Bytes(7, 'x'));
 }
 
@@ -161,9 +165,9 @@ TEST_F(BmpWrite, AMissingFolderCannotTakeTheFile)
     TBitmap bitmap;
     Fill(bitmap);
     const std::string target = (folder.path() / "missing" / "0001.bmp").string();
-    ExpectSaveFails(bitmap, target, "Cannot create file " + target);
+    ExpectSaveFails(bitmap, target, "Cannot create file " + target, std::errc::no_such_file_or_directory);
     const std::string underFile = (folder.path() / "source.bmp" / "0001.bmp").string();
-    ExpectSaveFails(bitmap, underFile, "Cannot create file " + underFile);
+    ExpectSaveFails(bitmap, underFile, "Cannot create file " + underFile, std::errc::not_a_directory);
 }
 
 TEST_F(BmpWrite, TheErrorGivesTheFullNameOfARelativeName)
@@ -173,7 +177,8 @@ TEST_F(BmpWrite, TheErrorGivesTheFullNameOfARelativeName)
     Fill(bitmap);
     const std::filesystem::path cwd = std::filesystem::current_path();
     const std::string relative = (std::filesystem::relative(folder.path(), cwd) / "." / "0005.bmp").string();
-    ExpectSaveFails(bitmap, relative, "Cannot create file " + (folder.path() / "0005.bmp").string());
+    ExpectSaveFails(bitmap, relative, "Cannot create file " + (folder.path() / "0005.bmp").string(),
+                    std::errc::is_a_directory);
 }
 
 // The file size limit makes the write fail part-way, as a full disk would; it is set in a
@@ -195,16 +200,16 @@ TEST_F(BmpWrite, AFailedWriteKeepsTheEarlierFile)
         try {
             bitmap.SaveToFile(target);
         } catch (const EWriteError& error) {
-            code = error.Message() == "Stream write error" ? 0 : 2;
+            code = error.Message() != "Stream write error" ? 2 : error.Cause() != std::errc::file_too_large ? 3 : 0;
         } catch (...) {
-            code = 3;
+            code = 4;
         }
         ::_exit(code);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong kind of error";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong cause, 4: wrong kind of error";
     EXPECT_EQ(ReadAll(target), Bytes(7, 'x'));
     EXPECT_EQ(folder.Names(), before);
 }
