@@ -1,4 +1,5 @@
 // avi2bmp: the frames of AVI videos as numbered BMP files, from a shell.
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -72,6 +73,9 @@ int main(int argc, char** argv)
     Arguments arguments;
     if (const auto status = ParseArguments(argc, argv, arguments)) return *status;
     CatchInterrupts();
+    // Past a file-size limit (ulimit -f) a write then fails and is said with its cause, and the file
+    // in hand is removed, where the signal would end the run with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProgressBar progress(!arguments.quiet);
     int status = 0;
     for (const std::string& video : arguments.videos) {

@@ -360,7 +360,7 @@ TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideoWithTheReason)
     EXPECT_EQ(run.err, "avi2bmp: movie.avi: cannot write " + (movie / "0003.bmp").string() + ": Is a directory\n");
     EXPECT_EQ(FilesIn(movie), Numbered(3));  // 0003.bmp is still the folder
 
-    // A file size limit below one frame's file cuts the first write off part-way.
+    // A file size limit below one frame's file (ulimit -f) cuts the first write off part-way.
     fs::remove_all(movie);
     CommandLimits smallFiles;
     smallFiles.fileSize = 4096;

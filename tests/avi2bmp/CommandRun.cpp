@@ -64,7 +64,8 @@ bool ApplyLimits(const CommandLimits& limits, const char* diskOptions)
 {
     if (limits.fileSize) {
         const rlimit size{*limits.fileSize, *limits.fileSize};
-        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
+        // As a shell's ulimit leaves it: the signal would end the command unless it ignores it itself.
+        if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
     }
     return limits.smallDisk.empty() || MountSmallDisk(limits.smallDisk.c_str(), diskOptions);
 }

@@ -18,8 +18,8 @@ struct CommandResult {
 
 // What the command's process is held to that the test's own process is not.
 struct CommandLimits {
-    // The size in bytes no file may grow past. SIGXFSZ is ignored, so a write past it fails
-    // (EFBIG) instead of ending the command.
+    // The size in bytes no file may grow past, as a shell's ulimit -f sets it: SIGXFSZ keeps its
+    // default action, which ends a process that does not ignore it.
     std::optional<rlim_t> fileSize;
     // A tmpfs of smallDiskBytes mounted on this folder, in a mount namespace of the command's
     // own: it fills up as a full disk does and goes away with the command, files and all.
