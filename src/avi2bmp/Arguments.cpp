@@ -14,6 +14,7 @@ const char* const kExamples = R"(Examples:
   avi2bmp --from 1:30 --to 2:00 movie.avi  the frames on view from 90 s to 120 s
   avi2bmp --from 90s movie.avi             the same start, in seconds
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
+  avi2bmp phone.mp4 clip.mkv               ~/phone/0001.bmp ..., ~/clip/0001.bmp ...
 )";
 
 // A frame number or a time; a malformed one is a usage error.
@@ -40,8 +41,10 @@ void CheckOrder(const FrameChoice& frames)
 
 std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
 {
-    CLI::App app{"Writes the frames of AVI videos as numbered BMP files, 0001.bmp to 0999.bmp, each video's into\n"
-                 "a folder of its own: the home folder, then the video's name without its extension.",
+    CLI::App app{"Writes the frames of videos as numbered BMP files, 0001.bmp to 0999.bmp, each video's into\n"
+                 "a folder of its own: the home folder, then the video's name without its extension.\n"
+                 "Reads AVI and every other container FFmpeg reads (MP4, QuickTime, Matroska, WebM, MPEG-TS, ...),\n"
+                 "known by the file's content, not its name.",
                  "avi2bmp"};
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
@@ -52,7 +55,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
     app.add_option("--every", arguments.frames.every, "Only every Nth frame of the range, from its first")
         ->type_name("N");
     app.footer(kExamples);
-    app.add_option("VIDEO", arguments.videos, "AVI files to convert")->required();
+    app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")->required();
     app.set_version_flag("-V,--version", "avi2bmp " FRAMESCOPE_VERSION);
     try {
         app.parse(argc, argv);
