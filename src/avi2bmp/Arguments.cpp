@@ -15,6 +15,7 @@ const char* const kExamples = R"(Examples:
   avi2bmp --from 90s movie.avi             the same start, in seconds
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
   avi2bmp --all movie.avi                  every frame: 00001.bmp ... 10500.bmp for 10500 frames
+  avi2bmp phone.mp4 clip.mkv               ~/phone/0001.bmp ..., ~/clip/0001.bmp ...
 )";
 
 // A frame number or a time; a malformed one is a usage error.
@@ -41,9 +42,10 @@ void CheckOrder(const FrameChoice& frames)
 
 std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
 {
-    CLI::App app{"Writes the frames of AVI videos as numbered BMP files, 0001.bmp to 0999.bmp at most (with --all,\n"
+    CLI::App app{"Writes the frames of videos as numbered BMP files, 0001.bmp to 0999.bmp at most (with --all,\n"
                  "every frame), each video's into a folder of its own: the home folder, then the video's name\n"
-                 "without its extension.",
+                 "without its extension. Reads AVI and every other container FFmpeg reads (MP4, QuickTime,\n"
+                 "Matroska, WebM, MPEG-TS, ...), known by the file's content, not its name.",
                  "avi2bmp"};
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
@@ -55,7 +57,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
         ->type_name("N");
     app.add_flag("-a,--all", arguments.frames.all, "Every chosen frame, not at most 999, in names of one width");
     app.footer(kExamples);
-    app.add_option("VIDEO", arguments.videos, "AVI files to convert")->required();
+    app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")->required();
     app.set_version_flag("-V,--version", "avi2bmp " FRAMESCOPE_VERSION);
     try {
         app.parse(argc, argv);

@@ -52,19 +52,26 @@ std::string CodecName(const AVISTREAMINFOA& stream)
     return printable ? " (" + name + ")" : "";
 }
 
-// Frames that stand alone decode on every core, one reader a core on a share of its own, each
-// reader on one thread. Others keep one reader, whose decoder then uses every core itself, with
-// two threads a core: H.264 with B-frames kept the cores busier so than with FFmpeg's own
-// choice of one a core and one more (300 frames at 1080p on two cores: 3.43 s against 3.73,
-// medians of 9 alternating runs), and nothing else was slower. None when no decoder reads the
-// stream (asked of the video-file layer directly: the window's reader would open a box about it).
-std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
+// The threads of a decoder that has the cores to itself: two a core kept them busier than
+// FFmpeg's own choice of one a core and one more (H.264 with B-frames, 300 frames at 1080p on two
+// cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower.
+int DecoderThreadsOfOne()
 {
     constexpr int kMostDecoderThreads = 16;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(2 * cores, kMostDecoderThreads);
+}
+
+// Frames that stand alone decode on every core, one reader a core on a share of its own, each
+// reader on one thread. Others keep one reader, whose decoder then uses every core itself. None
+// when no decoder reads the stream (asked of the video-file layer directly: the window's reader
+// would open a box about it).
+std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
+{
     std::vector<std::unique_ptr<FrameReader>> readers;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(reader.VideoStream.get());
-    const int threads = sideBySide ? 1 : std::min(2 * cores, kMostDecoderThreads);
+    const int threads = sideBySide ? 1 : DecoderThreadsOfOne();
     const int wanted = sideBySide ? std::min(cores, files) : 1;
     for (int i = 0; i < wanted; ++i) {
         auto opened = FrameReader::Open(video, *reader.FrameFormat, threads);
@@ -72,6 +79,62 @@ std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, 
         readers.push_back(std::move(opened));
     }
     return readers;
+}
+
+// The window's at most 999 files, or with --all one for every chosen frame.
+int FilesFor(const ChosenFrames& frames, const FrameChoice& choice)
+{
+    return choice.all ? frames.Count() : std::min(frames.Count(), kMaxFrameFiles);
+}
+
+// What the conversion needs of a video once it is open, whatever its container.
+struct OpenedVideo {
+    std::string error;  // why it cannot be converted
+    ChoiceForVideo chosen;
+    std::vector<std::unique_ptr<FrameReader>> readers;
+    int width = 0;
+    int height = 0;
+};
+
+// An AVI file goes the window's way: its reader's frame count, rate and size, its index positions.
+OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice)
+{
+    OpenedVideo opened;
+    TMyAVI reader;
+    if (!reader.OpenAVIFile(video)) {
+        opened.error = OpenFailure(video, reader.OpenFault);
+        return opened;
+    }
+    opened.chosen = ChooseFrames(choice, reader.FrameCount, reader.StreamInfo->dwRate, reader.StreamInfo->dwScale);
+    if (!opened.chosen.error.empty()) return opened;
+    opened.readers = OpenReaders(video, reader, FilesFor(opened.chosen.frames, choice));
+    if (opened.readers.empty()) opened.error = "no decoder for its codec" + CodecName(*reader.StreamInfo);
+    opened.width = reader.VideoWidth;
+    opened.height = reader.VideoHeight;
+    return opened;
+}
+
+// Any other container: one reader, every decoded frame a position, times by the frames' own.
+OpenedVideo OpenOtherContainer(const std::string& video, const FrameChoice& choice)
+{
+    OpenedVideo opened;
+    auto media = avifile::MediaVideo::Open(video, DecoderThreadsOfOne(), opened.error);
+    if (!media) return opened;
+    opened.chosen = ChooseFrames(choice, media->FrameTimes(), media->EndTime());
+    opened.width = media->Width();
+    opened.height = media->Height();
+    opened.readers.push_back(FrameReader::Over(std::move(media)));
+    return opened;
+}
+
+// The container is known by the file's content, as FFmpeg reads it.
+OpenedVideo OpenVideo(const std::string& video, const FrameChoice& choice)
+{
+    if (std::error_code unused; !std::filesystem::is_regular_file(video, unused))
+        return OpenedVideo{"cannot open: " + ReadFailure(video), {}, {}, 0, 0};
+    const avifile::ContainerProbe probe = avifile::ProbeContainer(video);
+    if (!probe.error.empty()) return OpenedVideo{"cannot open: " + probe.error, {}, {}, 0, 0};
+    return probe.avi ? OpenAvi(video, choice) : OpenOtherContainer(video, choice);
 }
 
 std::string WithClosingSlash(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
@@ -88,12 +151,6 @@ std::string MakeFolder(const std::string& folder, bool withParents)
     if (std::error_code unused; std::filesystem::is_directory(folder, unused)) return "";
     if (!error) error = std::make_error_code(std::errc::file_exists);
     return "cannot create folder " + folder + ": " + error.message();
-}
-
-// The window's at most 999 files, or with --all one for every chosen frame.
-int FilesFor(const ChosenFrames& frames, const FrameChoice& choice)
-{
-    return choice.all ? frames.Count() : std::min(frames.Count(), kMaxFrameFiles);
 }
 
 // A frame file's name: digits only, then ".bmp".
@@ -128,17 +185,17 @@ std::string OtherFrameNames(const std::string& folder, int digits)
 
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
 // decoded frame there is nothing to write. True when not one frame could be read.
-bool DecodeAndWrite(const std::string& video, const std::vector<std::unique_ptr<FrameReader>>& readers,
-                    const ChosenFrames& frames, int files, int digits, TMyAVI& reader, ProgressBar& progress,
+bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int files, int digits, ProgressBar& progress,
                     ConversionResult& result)
 {
+    const ChosenFrames& frames = opened.chosen.frames;
     result.framesLeftOut = frames.Count() - files;
     progress.Begin(video, files);
     FrameWriter writer(result.folder, digits, progress);
     std::shared_ptr<const TBitmap> last;
     UnreadableFrames unreadable;
     const bool decodedAll = DecodeInFileOrder(
-        readers, frames, files, *FramePool::Make(reader.VideoWidth, reader.VideoHeight),
+        opened.readers, frames, files, *FramePool::Make(opened.width, opened.height),
         [&](int file, std::shared_ptr<const TBitmap> frame) {
             if (frame)
                 last = std::move(frame);
@@ -159,6 +216,7 @@ bool DecodeAndWrite(const std::string& video, const std::vector<std::unique_ptr<
         result.outcome = ConversionResult::Outcome::Failed;
         result.error = files == 1 ? "its one frame could not be read"
                                   : "none of its " + std::to_string(files) + " frames could be read";
+        if (const std::string cause = opened.readers.front()->LastError(); !cause.empty()) result.error += ": " + cause;
         return true;
     }
     return false;
@@ -181,19 +239,16 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     ConversionResult result;
     result.folder = folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
-    TMyAVI reader;
-    if (!reader.OpenAVIFile(video)) return Failed(result, OpenFailure(video, reader.OpenFault));
-    const ChoiceForVideo chosen =
-        ChooseFrames(choice, reader.FrameCount, reader.StreamInfo->dwRate, reader.StreamInfo->dwScale);
+    const OpenedVideo opened = OpenVideo(video, choice);
+    const ChoiceForVideo& chosen = opened.chosen;
     if (!chosen.error.empty()) {
         result.outcome = ConversionResult::Outcome::NoSuchFrames;
         result.error = chosen.error;
         return result;
     }
+    if (!opened.error.empty()) return Failed(result, opened.error);
     const int files = FilesFor(chosen.frames, choice);
     const int digits = FrameNameDigits(choice.all ? files : kMaxFrameFiles);
-    const auto readers = OpenReaders(video, reader, files);
-    if (readers.empty()) return Failed(result, "no decoder for its codec" + CodecName(*reader.StreamInfo));
     std::error_code unused;
     const bool folderThere = std::filesystem::is_directory(result.folder, unused);
     if (std::string error = MakeFolder(result.folder, !folder.empty()); !error.empty())
@@ -202,7 +257,7 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
         result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0, digits) +
                         (files > 1 ? "–" + FrameFileName(files - 1, digits) : "");
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
-    const bool noneRead = DecodeAndWrite(video, readers, chosen.frames, files, digits, reader, progress, result);
+    const bool noneRead = DecodeAndWrite(video, opened, files, digits, progress, result);
     if (noneRead && !folderThere) std::filesystem::remove(result.folder, unused);
     return result;
 }

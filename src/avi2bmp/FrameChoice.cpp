@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -80,9 +81,11 @@ std::int64_t PositionAt(std::int64_t nanoseconds, std::uint32_t rate, std::uint3
     return static_cast<std::int64_t>(std::min<unsigned __int128>(frames, kLongestNumber));
 }
 
-std::int64_t PositionOf(const FramePoint& point, std::uint32_t rate, std::uint32_t scale)
+using PositionAtTime = std::function<std::int64_t(std::int64_t nanoseconds)>;
+
+std::int64_t PositionOf(const FramePoint& point, const PositionAtTime& positionAt)
 {
-    return point.number ? *point.number - 1 : PositionAt(point.nanoseconds, rate, scale);
+    return point.number ? *point.number - 1 : positionAt(point.nanoseconds);
 }
 
 std::string Ordinal(int n)
@@ -95,6 +98,31 @@ std::string Ordinal(int n)
         if (n % 10 == 3) suffix = "rd";
     }
     return std::to_string(n) + suffix;
+}
+
+ChoiceForVideo ChooseFramesBy(const FrameChoice& choice, int frameCount, const PositionAtTime& positionAt)
+{
+    ChoiceForVideo result;
+    result.frames.every = choice.every;
+    result.frames.last = frameCount - 1;
+    if (!choice.Given()) return result;
+    const std::string frames = std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
+    if (frameCount == 0) {
+        result.error = "the range is empty: the video has no frames";
+        return result;
+    }
+    const std::int64_t first = choice.from ? PositionOf(*choice.from, positionAt) : 0;
+    const std::int64_t last = choice.to ? PositionOf(*choice.to, positionAt) : frameCount - 1;
+    if (first >= frameCount) {
+        result.error = "--from " + choice.from->text + " lies past the end: the video has " + frames;
+    } else if (last < first) {
+        result.error = "--to " + choice.to->text + " (frame " + std::to_string(last + 1) + ") comes before --from " +
+                       (choice.from ? choice.from->text : "") + " (frame " + std::to_string(first + 1) + ")";
+    } else {
+        result.frames.first = static_cast<int>(first);
+        result.frames.last = static_cast<int>(std::min<std::int64_t>(last, frameCount - 1));
+    }
+    return result;
 }
 
 }  // namespace
@@ -116,27 +144,20 @@ std::optional<FramePoint> ParseFramePoint(const std::string& text)
 
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale)
 {
-    ChoiceForVideo result;
-    result.frames.every = choice.every;
-    result.frames.last = frameCount - 1;
-    if (!choice.Given()) return result;
-    const std::string frames = std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
-    if (frameCount == 0) {
-        result.error = "the range is empty: the video has no frames";
-        return result;
-    }
-    const std::int64_t first = choice.from ? PositionOf(*choice.from, rate, scale) : 0;
-    const std::int64_t last = choice.to ? PositionOf(*choice.to, rate, scale) : frameCount - 1;
-    if (first >= frameCount) {
-        result.error = "--from " + choice.from->text + " lies past the end: the video has " + frames;
-    } else if (last < first) {
-        result.error = "--to " + choice.to->text + " (frame " + std::to_string(last + 1) + ") comes before --from " +
-                       (choice.from ? choice.from->text : "") + " (frame " + std::to_string(first + 1) + ")";
-    } else {
-        result.frames.first = static_cast<int>(first);
-        result.frames.last = static_cast<int>(std::min<std::int64_t>(last, frameCount - 1));
-    }
-    return result;
+    return ChooseFramesBy(choice, frameCount, [=](std::int64_t nanoseconds) { return PositionAt(nanoseconds, rate, scale); });
+}
+
+// The last frame whose time is at or before the time asked for; the first frame's time is 0.
+// From the end on, no frame is on view: the position past the last.
+ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::int64_t>& frameTimes,
+                            std::int64_t endTime)
+{
+    const auto count = static_cast<std::int64_t>(frameTimes.size());
+    return ChooseFramesBy(choice, static_cast<int>(count), [&](std::int64_t nanoseconds) {
+        if (nanoseconds >= endTime) return count;
+        const auto after = std::upper_bound(frameTimes.begin(), frameTimes.end(), nanoseconds);
+        return std::max<std::int64_t>(after - frameTimes.begin() - 1, 0);
+    });
 }
 
 std::string DescribeFrames(const ChosenFrames& frames, int count)

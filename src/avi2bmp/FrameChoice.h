@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A point of a video as the command line names it: a frame number (1 is the first frame, as in
 // the file names) or a time, the frame on view then.
@@ -42,6 +43,10 @@ struct ChoiceForVideo {
 // The frames of a video of frameCount frames at rate / scale frames a second; --to beyond the
 // last frame stops at the last frame.
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale);
+// The same for a video whose frames come at times of their own (nanoseconds from the first
+// frame's, one a frame, in order) until endTime: a time gives the frame on view then.
+ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::int64_t>& frameTimes,
+                            std::int64_t endTime);
 
 // Which frames files 1 to count hold, in words: "frames 2701–3699", "every 10th of 1–9981".
 std::string DescribeFrames(const ChosenFrames& frames, int count);

@@ -23,15 +23,26 @@ std::unique_ptr<FrameReader> FrameReader::Open(const std::string& video, const B
     return reader;
 }
 
+std::unique_ptr<FrameReader> FrameReader::Over(std::unique_ptr<avifile::MediaVideo> video)
+{
+    std::unique_ptr<FrameReader> reader(new FrameReader);
+    reader->media_ = std::move(video);
+    return reader;
+}
+
 bool FrameReader::ReadInto(int position, TBitmap& frame)
 {
+    if (media_) return ConvertInto(Decode(position), frame);
     return AVIStreamGetFrameInto(frames_.get(), position, PixelBlock(frame));
 }
 
 DecodedFrame FrameReader::Decode(int position)
 {
+    if (media_) return DecodedFrame(media_->Decode(position));
     return DecodedFrame(AVIStreamGetDecodedFrame(frames_.get(), position));
 }
+
+std::string FrameReader::LastError() const { return media_ ? media_->LastError() : ""; }
 
 bool FrameReader::ConvertInto(const DecodedFrame& decoded, TBitmap& frame)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "MediaFile.h"
 #include "Playvideo.h"
 
 struct DecodedFrameRelease {
@@ -19,6 +20,8 @@ public:
     // its video stream.
     static std::unique_ptr<FrameReader> Open(const std::string& video, const BITMAPINFOHEADER& format,
                                              int threads);
+    // A reader of a video in another container than AVI, opened already.
+    static std::unique_ptr<FrameReader> Over(std::unique_ptr<avifile::MediaVideo> video);
 
     // Decodes frame position (from 0) into frame, a 24-bit bitmap of the video's size. False,
     // with frame as it was, when that frame cannot be read or decoded.
@@ -30,10 +33,14 @@ public:
     DecodedFrame Decode(int position);
     static bool ConvertInto(const DecodedFrame& decoded, TBitmap& frame);
 
+    // Why the last frame that could not be read could not, where the video-file layer says.
+    std::string LastError() const;
+
 private:
     FrameReader() = default;
 
     std::unique_ptr<AviFileObject, AviFileRelease> file_;
     std::unique_ptr<AviStreamObject, AviStreamRelease> stream_;
     std::unique_ptr<GetFrameObject, FrameReaderClose> frames_;
+    std::unique_ptr<avifile::MediaVideo> media_;  // in place of the three above
 };

@@ -2,6 +2,7 @@
 
 #include "Demuxer.h"
 #include "DibConverter.h"
+#include "HeldFrame.h"
 #include "RiffHeader.h"
 #include "VideoDecoder.h"
 
@@ -144,22 +145,10 @@ struct AviStreamObject {
     std::shared_ptr<VideoSource> video;  // null for streams other than video
 };
 
-// What converts a reader's frames held apart from it: the reader's wanted format and a
-// converter of its own, apart from the one AVIStreamGetFrame uses on the decoding thread.
-struct HeldFrameConversion {
-    BITMAPINFOHEADER wanted;
-    DibConverter converter;
-};
-
 struct GetFrameObject {
     std::shared_ptr<VideoSource> video;
     BITMAPINFOHEADER wanted;
     std::shared_ptr<HeldFrameConversion> heldConversion;  // made with the first frame held
-};
-
-struct DecodedFrameObject {
-    FramePtr frame;
-    std::shared_ptr<HeldFrameConversion> conversion;
 };
 
 void AVIFileInit() {

@@ -336,7 +336,7 @@ TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
     };
     for (const Case& c : std::vector<Case>{{"missing.avi", "cannot open: No such file or directory"},
                                            {"folder.avi", "cannot open: not a regular file"},
-                                           {"notes.avi", "not an AVI file, or its header is damaged"},
+                                           {"notes.avi", "cannot open: Invalid data found when processing input"},
                                            {"audio.avi", "no video stream"},
                                            {"unknown.avi", "no decoder for its codec (ZZZZ)"}}) {
         const CommandResult run = Run({c.video, "good.avi"});

@@ -55,6 +55,11 @@ std::string SharedFixtureFolder(const std::string& recipe, const std::function<v
     return folder.string();
 }
 
+bool WritePassthroughFrames(const std::string& video, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    return RunFfmpeg("-i '" + video + "' -fps_mode passthrough -pix_fmt bgr24 '" + folder + "/%04d.bmp'");
+}
+
 bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests) {
     std::string inputs, outputs;
     for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -47,6 +47,10 @@ struct ReferenceRequest {
     std::string frames;
 };
 
+// The ffmpeg command's own frame files of a video: every frame it decodes, once, in
+// presentation order, as bgr24 BMP files 0001.bmp, 0002.bmp, ... in folder.
+bool WritePassthroughFrames(const std::string& video, const std::string& folder);
+
 // ffmpeg's conversion of every frame of each video to bgr24, all in one run of the command.
 bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests);
 // Frames written so: top-down rows without fill.

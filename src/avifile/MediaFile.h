@@ -1,0 +1,64 @@
+#pragma once
+// Videos in any container FFmpeg reads (MP4, QuickTime, Matroska, WebM, MPEG-TS, ...), for
+// callers that see no FFmpeg type. Which container a file is, is known by its content, never by
+// its name. A video's frames are its best video stream's, cover art passed over: one position
+// for each frame the stream gives, once, in presentation order, as the ffmpeg command writes
+// them with -fps_mode passthrough, turned upright as the stream's display matrix says.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Vfw.h"
+
+struct HeldFrameConversion;
+
+namespace avifile {
+
+class MediaDemuxer;
+class MediaDecoder;
+
+struct ContainerProbe {
+    bool avi = false;   // FFmpeg reads the file as AVI
+    std::string error;  // FFmpeg's words when it cannot open the file at all
+};
+ContainerProbe ProbeContainer(const std::string& path);
+
+class MediaVideo {
+public:
+    // Reads every packet of the stream once, without decoding, to learn its frames' positions
+    // and times. threads: for the decoder, 0 for FFmpeg's own choice from the cores. Null with
+    // the cause in error, in FFmpeg's words where FFmpeg failed.
+    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, std::string& error);
+    ~MediaVideo();
+    MediaVideo(const MediaVideo&) = delete;
+    MediaVideo& operator=(const MediaVideo&) = delete;
+
+    // The frames' size as shown, turned.
+    int Width() const { return format_.biWidth; }
+    int Height() const { return format_.biHeight; }
+    int FrameCount() const;
+    // Each position's time, in nanoseconds from the first frame's, and when the last frame's
+    // time on view ends.
+    const std::vector<std::int64_t>& FrameTimes() const { return times_; }
+    std::int64_t EndTime() const { return endTime_; }
+
+    // The frame at position, decoded and held apart from the video until AVIDecodedFrameRelease,
+    // converted with AVIDecodedFrameConvertInto into pixel rows as AVIStreamGetFrameInto writes
+    // them. Null when it cannot be read or decoded.
+    PDECODEDFRAME Decode(int position);
+    // Why the last frame that could not be read could not.
+    const std::string& LastError() const;
+
+private:
+    MediaVideo() = default;
+
+    std::unique_ptr<MediaDemuxer> demuxer_;
+    std::unique_ptr<MediaDecoder> decoder_;
+    BITMAPINFOHEADER format_{};
+    std::vector<std::int64_t> times_;
+    std::int64_t endTime_ = 0;
+    std::shared_ptr<HeldFrameConversion> conversion_;
+};
+
+}  // namespace avifile

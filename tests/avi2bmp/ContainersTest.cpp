@@ -1,0 +1,254 @@
+// Videos in other containers than AVI, through the command: every frame the ffmpeg command
+// writes with -fps_mode passthrough, byte for byte, whatever the file's name says.
+#include <algorithm>
+#include <fstream>
+
+#include "AviWriter.h"
+#include "CommandRun.h"
+#include "Playvideo.h"
+#include "ScratchFolder.h"
+#include "VideoFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Video {
+    std::string name;
+    std::string make;  // ffmpeg's arguments before the file's name
+};
+
+constexpr const char* kSource = "-f lavfi -i testsrc2=size=96x64:rate=25";
+
+// Ways a phone, a camera, a broadcast or the web store video. A turned stream is written by
+// copying, the one way the ffmpeg command of Debian 12 keeps a "rotate" tag as a display matrix.
+const std::vector<Video>& Videos()
+{
+    static const std::vector<Video> videos{
+        {"bframes.mp4", std::string(kSource) + " -frames:v 40 -c:v libx264 -bf 3 -g 12"},
+        {"camera.mov", std::string(kSource) + " -frames:v 30 -c:v libx264 -bf 2"},
+        {"variable.mkv", "-f lavfi -i testsrc2=size=96x64:rate=25,setpts='N*N*0.01/TB+N/25/TB' -frames:v 30 "
+                         "-fps_mode passthrough -c:v libx264 -bf 2"},
+        {"vp8.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx"},
+        {"vp9.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx-vp9 -g 10"},
+        {"broadcast.ts", std::string(kSource) + " -frames:v 30 -c:v mpeg2video -bf 2"},
+        {"cover.mp4", std::string(kSource) + " -f lavfi -i color=red:size=64x64 -map 0:v -map 1:v -frames:v 30 "
+                      "-c:v:0 libx264 -c:v:1 mjpeg -frames:v:1 1 -disposition:v:1 attached_pic"},
+        {"turned90.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=90"},
+        {"turned180.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=180"},
+        {"turned270.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=270"},
+        {"long.mp4", std::string(kSource) + " -frames:v 300 -c:v libx264 -bf 3 -g 25"},
+        {"long.ts", "-i long.mp4 -c copy"},
+        {"mp4.avi", "-i bframes.mp4 -c copy -f mp4"},
+    };
+    return videos;
+}
+
+// The videos and the ffmpeg command's frames of each (in <name>.frames/), made once for every
+// test process.
+const std::string& Made()
+{
+    static const std::string folder = [] {
+        std::string recipe;
+        for (const Video& video : Videos()) recipe += video.name + ": " + video.make + "\n";
+        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
+            for (const Video& video : Videos()) {
+                const std::string command = "cd '" + draft + "' && ffmpeg -nostdin -hide_banner -loglevel error -y " +
+                                            video.make + " '" + video.name + "'";
+                if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + video.name);
+                if (!avitest::WritePassthroughFrames(draft + "/" + video.name, draft + "/" + video.name + ".frames"))
+                    throw std::runtime_error("ffmpeg cannot extract " + video.name);
+            }
+        });
+    }();
+    return folder;
+}
+
+std::string MadeVideo(const std::string& name) { return Made() + "/" + name; }
+std::string TheirFrame(const std::string& name, int number) { return MadeVideo(name) + ".frames/" + FrameFileName(number - 1); }
+
+class ContainersTest : public InScratchFolderTest {
+protected:
+    void SetUp() override
+    {
+        InScratchFolderTest::SetUp();
+        fs::create_directory("home");
+    }
+
+    CommandResult Run(const std::vector<std::string>& arguments) const
+    {
+        return RunAvi2bmp(arguments, (folder_ / "home").string());
+    }
+
+    // Our files hold the ffmpeg command's frames first to last, in order.
+    static void ExpectTheirFrames(const std::string& video, const fs::path& ours, int first, int count)
+    {
+        ASSERT_EQ(FilesIn(ours).size(), static_cast<std::size_t>(count)) << video;
+        for (int file = 1; file <= count; ++file)
+            EXPECT_EQ(avitest::ReadFile((ours / FrameFileName(file - 1)).string()),
+                      avitest::ReadFile(TheirFrame(video, first + file - 1)))
+                << video << ": file " << file << ", their frame " << first + file - 1;
+    }
+};
+
+TEST_F(ContainersTest, EveryFrameAsTheFfmpegCommandWritesIt)
+{
+    for (const Video& video : Videos()) {
+        const int frames = static_cast<int>(FilesIn(MadeVideo(video.name) + ".frames").size());
+        ASSERT_GT(frames, 0) << video.name;
+        const std::string folder = video.name + ".ours";
+        const CommandResult run = Run({"-o", folder, MadeVideo(video.name)});
+        EXPECT_EQ(run.status, 0) << video.name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << video.name;
+        EXPECT_EQ(run.out, MadeVideo(video.name) + ": " + std::to_string(std::min(frames, kMaxFrameFiles)) +
+                               " files written to " + folder + "/\n");
+        ExpectTheirFrames(video.name, folder, 1, frames);
+    }
+}
+
+// The ffmpeg command's frames of the turned streams are turned; ours must not only match them
+// but be turned, too, or an upright stream would pass.
+TEST_F(ContainersTest, TurnedStreamsSwapTheirSizeForAQuarterTurn)
+{
+    for (const char* video : {"turned90.mp4", "turned180.mp4", "turned270.mp4"}) {
+        ASSERT_EQ(Run({"-o", video, MadeVideo(video)}).status, 0);
+        EXPECT_NE(avitest::ReadFile(std::string(video) + "/0001.bmp"), avitest::ReadFile(TheirFrame("bframes.mp4", 1)))
+            << video;
+    }
+    const avitest::Bytes quarter = avitest::ReadFile("turned90.mp4/0001.bmp");
+    const avitest::Bytes half = avitest::ReadFile("turned180.mp4/0001.bmp");
+    ASSERT_GE(quarter.size(), 26u);
+    ASSERT_GE(half.size(), 26u);
+    const auto side = [](const avitest::Bytes& bmp, int at) { return bmp[at] | bmp[at + 1] << 8; };
+    EXPECT_EQ(side(quarter, 18), 64);  // width
+    EXPECT_EQ(side(quarter, 22), 96);  // height
+    EXPECT_EQ(side(half, 18), 96);
+    EXPECT_EQ(side(half, 22), 64);
+}
+
+// Times go by each frame's own timestamp: 0.44 s and 1.40 s are the timestamps of the sixth and
+// eleventh frames of the variable-rate video, whose frames come ever further apart.
+TEST_F(ContainersTest, TimesChooseTheFrameOnViewThenAtAVariableRate)
+{
+    struct Case {
+        std::vector<std::string> options;
+        int first, count;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {{"--from", "0.5s", "--to", "1.5s"}, 6, 6, "frames 6–11 → 0001.bmp–0006.bmp"},
+        {{"--from", "0.44s", "--to", "0:01.4"}, 6, 6, "frames 6–11 → 0001.bmp–0006.bmp"},
+        {{"--from", "9.5s", "--to", "1:00"}, 29, 2, "frames 29–30 → 0001.bmp–0002.bmp"},
+    };
+    const std::string video = MadeVideo("variable.mkv");
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", "part", video});
+        fs::remove_all("part");
+        const CommandResult run = Run(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, video + ": " + std::to_string(c.count) + " files written to part/: " + c.said + "\n");
+        ExpectTheirFrames("variable.mkv", "part", c.first, c.count);
+    }
+    const CommandResult past = Run({"--from", "20s", "-o", "past", video});
+    EXPECT_EQ(past.status, 2);
+    EXPECT_EQ(past.err, "avi2bmp: " + video + ": --from 20s lies past the end: the video has 30 frames\n");
+    EXPECT_FALSE(fs::exists("past"));
+}
+
+// Far into the video: through the MP4's index to the key frame before, or, in MPEG-TS, which
+// has none, by reading up to it; both must land on the very frame asked for.
+TEST_F(ContainersTest, ALateStartGivesTheFramesFromThere)
+{
+    for (const char* video : {"long.mp4", "long.ts"}) {
+        fs::remove_all("late");
+        const CommandResult run = Run({"--from", "201", "--to", "230", "-o", "late", MadeVideo(video)});
+        EXPECT_EQ(run.status, 0) << video << ": " << run.err;
+        ExpectTheirFrames(video, "late", 201, 30);
+
+        fs::remove_all("late");
+        EXPECT_EQ(Run({"--from", "150", "--to", "290", "--every", "20", "-o", "late", MadeVideo(video)}).status, 0);
+        ASSERT_EQ(FilesIn("late").size(), 8u) << video;
+        for (int file = 1; file <= 8; ++file)
+            EXPECT_EQ(avitest::ReadFile("late/" + FrameFileName(file - 1)), avitest::ReadFile(TheirFrame(video, 130 + 20 * file)))
+                << video << ": file " << file;
+    }
+}
+
+// The content decides: an MP4 named .avi reads as MP4 (in the table above), an AVI named .mp4
+// the AVI way, where an empty chunk repeats the frame before without a word.
+TEST_F(ContainersTest, AnAviNamedOtherwiseKeepsItsIndexPositions)
+{
+    avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 0);
+    spec.streams[0].chunks = {avitest::PatternFrame(8, 4, 0), {}, avitest::PatternFrame(8, 4, 1)};
+    avitest::WriteFile("clip.mp4", avitest::WriteAvi(spec));
+    const CommandResult run = Run({"clip.mp4"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "clip.mp4: 3 files written to " + (folder_ / "home/clip").string() + "/\n");
+    EXPECT_EQ(avitest::ReadFile("home/clip/0002.bmp"), avitest::ReadFile("home/clip/0001.bmp"));
+    EXPECT_NE(avitest::ReadFile("home/clip/0003.bmp"), avitest::ReadFile("home/clip/0001.bmp"));
+}
+
+// A frame that cannot be decoded keeps its place and repeats the frame before, as in AVI files;
+// a video of which none decodes is a failure with FFmpeg's cause, leaving no folder.
+TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 8 -c:v mjpeg frames.mkv"));
+    const avitest::Bytes whole = avitest::ReadFile("frames.mkv");
+    // Each picture from its start marker to its end marker, zeroed.
+    const auto spoiled = [&whole](int onlyPicture) {
+        avitest::Bytes bytes = whole;
+        int picture = 0;
+        for (std::size_t at = 0; at + 3 <= bytes.size(); ++at) {
+            if (bytes[at] != 0xFF || bytes[at + 1] != 0xD8 || bytes[at + 2] != 0xFF) continue;
+            std::size_t end = at + 2;
+            while (end + 1 < bytes.size() && !(bytes[end] == 0xFF && bytes[end + 1] == 0xD9)) ++end;
+            if (++picture == onlyPicture || onlyPicture == 0) std::fill(bytes.begin() + at, bytes.begin() + end + 2, 0);
+            at = end;
+        }
+        return bytes;
+    };
+    avitest::WriteFile("fifth.mkv", spoiled(5));
+    const CommandResult run = Run({"fifth.mkv"});
+    const std::string said = "1 frame (5) could not be read; its file repeats the frame before";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "fifth.mkv: 8 files written to " + (folder_ / "home/fifth").string() + "/; " + said + "\n");
+    EXPECT_EQ(run.err, "avi2bmp: fifth.mkv: " + said + "\n");
+    EXPECT_EQ(avitest::ReadFile("home/fifth/0005.bmp"), avitest::ReadFile("home/fifth/0004.bmp"));
+    EXPECT_NE(avitest::ReadFile("home/fifth/0006.bmp"), avitest::ReadFile("home/fifth/0004.bmp"));
+
+    avitest::WriteFile("none.mkv", spoiled(0));
+    const CommandResult none = Run({"none.mkv"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "avi2bmp: none.mkv: none of its 8 frames could be read: Invalid data found when processing input\n");
+    EXPECT_FALSE(fs::exists("home/none"));
+}
+
+TEST_F(ContainersTest, FailuresNameTheirCause)
+{
+    std::ofstream("notes.mp4") << "not a video at all";
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac sound.m4a"));
+    struct Case {
+        std::string video, cause;
+    };
+    for (const Case& c : std::vector<Case>{{"notes.mp4", "cannot open: Invalid data found when processing input"},
+                                           {"sound.m4a", "no video stream"}}) {
+        const CommandResult run = Run({c.video});
+        EXPECT_EQ(run.status, 1) << c.video;
+        EXPECT_EQ(run.err, "avi2bmp: " + c.video + ": " + c.cause + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_empty("home"));
+}
+
+}  // namespace
