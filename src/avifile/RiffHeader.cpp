@@ -121,9 +121,21 @@ std::optional<StreamHeader> ReadStreamList(Bytes body) {
     return stream;
 }
 
+// Of the extended header only its first value, the count of frames, is wanted.
+bool ReadExtendedHeaderList(Bytes body, std::optional<std::uint32_t>& totalFrames) {
+    ChunkWalker walker(body);
+    while (const auto chunk = walker.Next()) {
+        if (chunk->id != Tag("dmlh")) continue;
+        if (chunk->body.size() < 4) return false;
+        totalFrames = U32(chunk->body, 0);
+    }
+    return !walker.Damaged();
+}
+
 std::optional<RiffHeader> ReadHeaderList(Bytes body) {
     std::optional<MainHeader> main;
     std::vector<StreamHeader> streams;
+    std::optional<std::uint32_t> extendedTotalFrames;
     ChunkWalker walker(body);
     while (const auto chunk = walker.Next()) {
         if (chunk->id == Tag("avih")) {
@@ -133,10 +145,12 @@ std::optional<RiffHeader> ReadHeaderList(Bytes body) {
             auto stream = ReadStreamList(chunk->body.subspan(4));
             if (!stream) return std::nullopt;
             streams.push_back(std::move(*stream));
+        } else if (ListForm(*chunk) == Tag("odml")) {
+            if (!ReadExtendedHeaderList(chunk->body.subspan(4), extendedTotalFrames)) return std::nullopt;
         }
     }
     if (walker.Damaged() || !main) return std::nullopt;
-    return RiffHeader{*main, std::move(streams)};
+    return RiffHeader{*main, std::move(streams), extendedTotalFrames};
 }
 
 }  // namespace

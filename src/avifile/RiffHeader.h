@@ -47,6 +47,9 @@ struct StreamHeader {
 struct RiffHeader {
     MainHeader main;
     std::vector<StreamHeader> streams;  // in the order of the file's 'strl' lists
+    // 'dmlh' of the LIST 'odml' that files past 1 GB carry: the frames of all their RIFF parts,
+    // where the main header counts only the first part's.
+    std::optional<std::uint32_t> extendedTotalFrames;
 };
 
 // How much of a file's start the header list must fit in; enough for any real file, and it
@@ -54,7 +57,8 @@ struct RiffHeader {
 constexpr std::size_t kRiffHeaderReadLimit = 1 << 20;
 
 // Reads "RIFF" "AVI " and its 'hdrl' list. Nothing outside bytes is touched; a chunk that
-// overruns its parent, a missing main header or a 'strl' without 'strh' gives nullopt.
+// overruns its parent, a missing main header, a 'strl' without 'strh' or a 'dmlh' too short
+// for its count gives nullopt.
 std::optional<RiffHeader> ParseRiffHeader(std::span<const std::uint8_t> bytes);
 
 }  // namespace avifile

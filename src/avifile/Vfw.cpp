@@ -58,7 +58,10 @@ void CopyName(char (&target)[N], const std::string& source) {
     target[length] = '\0';
 }
 
-AVIFILEINFOA FileRecord(const MainHeader& main) {
+// A file past 1 GB counts in its main header only the frames of its first RIFF part; its
+// extended header gives them all.
+AVIFILEINFOA FileRecord(const RiffHeader& header) {
+    const MainHeader& main = header.main;
     AVIFILEINFOA info{};
     info.dwMaxBytesPerSec = main.maxBytesPerSec;
     info.dwFlags = main.flags;
@@ -68,7 +71,7 @@ AVIFILEINFOA FileRecord(const MainHeader& main) {
     info.dwHeight = main.height;
     info.dwScale = main.microSecPerFrame;
     info.dwRate = 1000000;
-    info.dwLength = main.totalFrames;
+    info.dwLength = header.extendedTotalFrames.value_or(main.totalFrames);
     return info;
 }
 
@@ -198,7 +201,7 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
 
 HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size) {
     if (!file) return AVIERR_BADHANDLE;
-    return CopyRecord(FileRecord(file->header.main), info, size);
+    return CopyRecord(FileRecord(file->header), info, size);
 }
 
 HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size) {

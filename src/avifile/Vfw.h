@@ -60,7 +60,7 @@ struct AVIFILEINFOA {
     std::uint32_t dwHeight;
     std::uint32_t dwScale;   // time of one frame: dwScale / dwRate seconds
     std::uint32_t dwRate;
-    std::uint32_t dwLength;  // the main header's total frame count
+    std::uint32_t dwLength;  // the total frame count: the extended header's, else the main header's
     std::uint32_t dwEditCount;
     char szFileType[64];
 };

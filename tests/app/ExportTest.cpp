@@ -7,10 +7,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "AviWriter.h"
 #include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
 #include "Playvideo.h"
+#include "VideoFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -263,6 +265,24 @@ TEST_F(ExportTest, NineHundredAndNinetyNineFramesAreTheMost)
     MakeVideo(folder_ / "full.avi", 1, 1, 999);
     EXPECT_EQ(Export((folder_ / "full.avi").string()), std::vector<std::string>{Saved("full")});
     EXPECT_EQ(FilesIn(home_ / "full").size(), 999u);
+}
+
+// A file past 1 GB in small: a thousand frames in RIFF parts of four hundred, the main header
+// counting the first part's only. The export goes on through the later parts to its limit.
+TEST_F(ExportTest, AFileInRiffPartsGivesFramesOfEveryPartUpToTheMost)
+{
+    avitest::AviSpec spec = avitest::UncompressedFile(2, 2, 1000);
+    spec.framesPerPart = 400;
+    spec.streams[0].rate = 2000;
+    avitest::WriteFile((folder_ / "parts.avi").string(), avitest::WriteAvi(spec));
+    EXPECT_EQ(Export((folder_ / "parts.avi").string()),
+              (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("parts")}));
+    EXPECT_EQ(FilesIn(home_ / "parts"), Numbered(1, 999));
+    for (int f : {399, 400, 800, 998}) {
+        const Bytes file = ReadAll(home_ / "parts" / FrameFileName(f));
+        ASSERT_EQ(file.size(), 54 + Stride(2) * 2) << f;
+        EXPECT_EQ(Bytes(file.begin() + 54, file.end()), avitest::PatternFrame(2, 2, f)) << f;
+    }
 }
 
 TEST_F(ExportTest, AFileThatIsNoVideoIsReported)

@@ -238,6 +238,49 @@ TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
     }
 }
 
+// A file past 1 GB in small: thirty frames in RIFF parts of eight, the main header counting the
+// first part's only. Every choice reaches into the last part, up to its last frame.
+TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
+{
+    avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 30);
+    spec.framesPerPart = 8;
+    avitest::WriteFile("parts.avi", avitest::WriteAvi(spec));
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<int> frames;  // the video's frame numbers, file by file
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {{"--from", "30"}, {30}, ": frame 30 → 0001.bmp"},
+        {{"--from", "6", "--to", "10"}, {6, 7, 8, 9, 10}, ": frames 6–10 → 0001.bmp–0005.bmp"},
+        {{"--from", "24", "--to", "40"}, {24, 25, 26, 27, 28, 29, 30}, ": frames 24–30 → 0001.bmp–0007.bmp"},
+        {{"--every", "29"}, {1, 30}, ": every 29th of 1–30 → 0001.bmp–0002.bmp"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", "part", "parts.avi"});
+        fs::remove_all("part");
+        const CommandResult run = Run(arguments);
+        const std::string options = ::testing::PrintToString(c.options);
+        EXPECT_EQ(run.status, 0) << options << run.err;
+        EXPECT_EQ(run.out, "parts.avi: " + std::to_string(c.frames.size()) + (c.frames.size() == 1 ? " file" : " files") +
+                               " written to part/" + c.said + "\n");
+        ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const Bytes file = avitest::ReadFile("part/" + FrameFileName(static_cast<int>(i)));
+            ASSERT_GT(file.size(), 54u) << options;
+            EXPECT_EQ(Bytes(file.begin() + 54, file.end()), avitest::PatternFrame(8, 4, c.frames[i] - 1))
+                << options << " file " << i + 1;
+        }
+    }
+    const CommandResult all = Run({"-o", "all", "parts.avi"});
+    EXPECT_EQ(all.out, "parts.avi: 30 files written to all/\n");
+    EXPECT_EQ(FilesIn("all"), Numbered(30));
+    const CommandResult past = Run({"--from", "31", "-o", "past", "parts.avi"});
+    EXPECT_EQ(past.status, 2);
+    EXPECT_EQ(past.err, "avi2bmp: parts.avi: --from 31 lies past the end: the video has 30 frames\n");
+}
+
 // A choice that fits no frame is a usage error, before or after the video is opened.
 TEST_F(ChosenFrames, ChoicesThatFitNoFrameEndWithStatusTwo)
 {

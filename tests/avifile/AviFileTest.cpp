@@ -71,6 +71,30 @@ TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues) {
     AVIFileRelease(file);
 }
 
+// The main header of a file past 1 GB counts only its first RIFF part; the extended header
+// counts them all. The stream's record still holds its own header's value.
+TEST_F(AviFileTest, AFileInRiffPartsReportsTheFramesOfAllItsParts) {
+    AviSpec spec = UncompressedFile(16, 8, 10);
+    spec.framesPerPart = 4;
+    spec.streams[0].length = 11;
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(AVIFileOpenA(&file, Write("parts.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+    AVIFILEINFOA fileInfo{};
+    ASSERT_EQ(AVIFileInfoA(file, &fileInfo, sizeof fileInfo), AVIERR_OK);
+    EXPECT_EQ(fileInfo.dwLength, 10u);
+    EXPECT_EQ(fileInfo.dwWidth, 16u);
+    EXPECT_EQ(fileInfo.dwStreams, 1u);
+
+    PAVISTREAM stream = nullptr;
+    ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+    AVISTREAMINFOA streamInfo{};
+    ASSERT_EQ(AVIStreamInfoA(stream, &streamInfo, sizeof streamInfo), AVIERR_OK);
+    EXPECT_EQ(streamInfo.dwLength, 11u);
+
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
+}
+
 TEST_F(AviFileTest, FindsStreamsByTypeAndOccurrence) {
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpenA(&file, Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),

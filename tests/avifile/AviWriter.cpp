@@ -15,6 +15,10 @@ void Put16(Bytes& out, std::uint16_t value) {
     const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
     out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
+void Put64(Bytes& out, std::uint64_t value) {
+    Put32(out, static_cast<std::uint32_t>(value));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+}
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 Bytes Chunk(std::uint32_t id, const Bytes& body) {
@@ -33,6 +37,19 @@ Bytes List(std::uint32_t form, const Bytes& body) {
     return Chunk(FourCC("LIST"), inner);
 }
 
+// Starts a chunk whose size is only known once its body is written; EndChunk writes it.
+std::size_t BeginChunk(Bytes& file, std::uint32_t id, std::uint32_t form) {
+    const std::size_t at = file.size();
+    Put32(file, id);
+    Put32(file, 0);
+    Put32(file, form);
+    return at;
+}
+void EndChunk(Bytes& file, std::size_t at) {
+    const auto size = static_cast<std::uint32_t>(file.size() - at - 8);
+    for (std::size_t i = 0; i < 4; ++i) file[at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+}
+
 std::uint32_t ChunkId(std::size_t stream, const StreamSpec& spec) {
     char name[5];
     const char* kind = spec.type == FourCC("auds") ? "wb" : spec.handler == 0 ? "db" : "dc";
@@ -40,10 +57,42 @@ std::uint32_t ChunkId(std::size_t stream, const StreamSpec& spec) {
     return FourCC(name);
 }
 
-Bytes MainHeader(const AviSpec& spec) {
+std::uint32_t StandardIndexId(std::size_t stream) {
+    char name[5];
+    std::snprintf(name, sizeof name, "ix%02zu", stream % 100);
+    return FourCC(name);
+}
+
+// The frames one RIFF part holds, of every stream.
+struct Part {
+    std::size_t first, end;
+};
+
+std::vector<Part> Parts(const AviSpec& spec) {
+    std::size_t frames = 0;
+    for (const StreamSpec& stream : spec.streams) frames = std::max(frames, stream.chunks.size());
+    const std::size_t step = std::max<std::size_t>(1, spec.framesPerPart.value_or(frames));
+    std::vector<Part> parts{{0, std::min(step, frames)}};
+    while (parts.back().end < frames) parts.push_back({parts.back().end, std::min(parts.back().end + step, frames)});
+    return parts;
+}
+
+std::size_t ChunksIn(const StreamSpec& stream, const Part& part) {
+    return std::clamp(stream.chunks.size(), part.first, part.end) - part.first;
+}
+
+// Where one stream's standard index of one part lies, as its super index entry gives it.
+struct IndexPlace {
+    std::uint64_t offset = 0;  // of the 'ix##' chunk in the file
+    std::uint32_t size = 0;    // with its chunk header
+    std::uint32_t chunks = 0;
+};
+using SuperIndices = std::vector<std::vector<IndexPlace>>;  // stream by stream, part by part
+
+Bytes MainHeader(const AviSpec& spec, const Part& firstPart) {
     Bytes avih;
-    const std::uint32_t frames =
-        spec.totalFrames.value_or(spec.streams.empty() ? 0 : static_cast<std::uint32_t>(spec.streams[0].chunks.size()));
+    const std::uint32_t frames = spec.totalFrames.value_or(
+        spec.streams.empty() ? 0 : static_cast<std::uint32_t>(ChunksIn(spec.streams[0], firstPart)));
     for (std::uint32_t value : {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u,
                                 static_cast<std::uint32_t>(spec.streams.size()), 0u, spec.width, spec.height, 0u, 0u,
                                 0u, 0u})
@@ -51,7 +100,38 @@ Bytes MainHeader(const AviSpec& spec) {
     return Chunk(FourCC("avih"), avih);
 }
 
-Bytes StreamList(const StreamSpec& stream) {
+Bytes SuperIndex(std::uint32_t chunkId, const std::vector<IndexPlace>& places) {
+    Bytes indx;
+    Put16(indx, 4);    // longs an entry
+    indx.push_back(0);  // sub-type
+    indx.push_back(0);  // an index of indexes
+    Put32(indx, static_cast<std::uint32_t>(places.size()));
+    Put32(indx, chunkId);
+    for (int i = 0; i < 3; ++i) Put32(indx, 0);
+    for (const IndexPlace& place : places) {
+        Put64(indx, place.offset);
+        Put32(indx, place.size);
+        Put32(indx, place.chunks);
+    }
+    return Chunk(FourCC("indx"), indx);
+}
+
+// Entries are (offset of the chunk's data from base, size) pairs, already written out.
+Bytes StandardIndex(std::size_t stream, std::uint32_t chunkId, std::uint64_t base, const Bytes& entries) {
+    Bytes ix;
+    Put16(ix, 2);    // longs an entry
+    ix.push_back(0);  // sub-type
+    ix.push_back(1);  // an index of chunks
+    Put32(ix, static_cast<std::uint32_t>(entries.size() / 8));
+    Put32(ix, chunkId);
+    Put64(ix, base);
+    Put32(ix, 0);
+    Append(ix, entries);
+    return Chunk(StandardIndexId(stream), ix);
+}
+
+Bytes StreamList(const AviSpec& spec, std::size_t index, const std::vector<IndexPlace>& superIndex) {
+    const StreamSpec& stream = spec.streams[index];
     Bytes strh;
     Put32(strh, stream.type);
     Put32(strh, stream.handler);
@@ -69,37 +149,84 @@ Bytes StreamList(const StreamSpec& stream) {
     for (int i = 0; i < 4; ++i) Put16(strh, 0);
     Bytes body = Chunk(FourCC("strh"), strh);
     Append(body, Chunk(FourCC("strf"), stream.format));
+    if (spec.framesPerPart) Append(body, SuperIndex(ChunkId(index, stream), superIndex));
     if (!stream.name.empty()) Append(body, Chunk(FourCC("strn"), Bytes(stream.name.begin(), stream.name.end() + 1)));
     return List(FourCC("strl"), body);
 }
 
-}  // namespace
+// Of the extended header's values only the first, the count of frames, means anything to a
+// reader; the rest stay 0, as ffmpeg leaves them.
+Bytes ExtendedHeader(const AviSpec& spec) {
+    Bytes dmlh;
+    Put32(dmlh, spec.streams.empty() ? 0 : static_cast<std::uint32_t>(spec.streams[0].chunks.size()));
+    dmlh.resize(248, 0);
+    return List(FourCC("odml"), Chunk(FourCC("dmlh"), dmlh));
+}
 
-Bytes WriteAvi(const AviSpec& spec) {
-    Bytes hdrl = MainHeader(spec);
-    for (const StreamSpec& stream : spec.streams) Append(hdrl, StreamList(stream));
+Bytes HeaderList(const AviSpec& spec, const Part& firstPart, const SuperIndices& superIndices) {
+    Bytes hdrl = MainHeader(spec, firstPart);
+    for (std::size_t s = 0; s < spec.streams.size(); ++s) Append(hdrl, StreamList(spec, s, superIndices[s]));
+    if (spec.framesPerPart) Append(hdrl, ExtendedHeader(spec));
+    return List(FourCC("hdrl"), hdrl);
+}
 
-    // Chunks interleave frame by frame; the index counts offsets from the 'movi' form type.
-    Bytes movi, idx1;
-    std::size_t longest = 0;
-    for (const StreamSpec& stream : spec.streams) longest = std::max(longest, stream.chunks.size());
-    for (std::size_t frame = 0; frame < longest; ++frame)
+// Appends one part's 'movi' list, its chunks interleaved frame by frame, closed by a standard
+// index a stream in an extended file. Gives the part's 'idx1' entries, which count offsets from
+// the 'movi' form type, and notes where the standard indexes landed.
+Bytes AppendMovi(Bytes& file, const AviSpec& spec, const Part& part, std::size_t partIndex, SuperIndices& superIndices) {
+    const std::size_t list = BeginChunk(file, FourCC("LIST"), FourCC("movi"));
+    const std::size_t form = list + 8;
+    Bytes idx1;
+    std::vector<Bytes> standardEntries(spec.streams.size());
+    for (std::size_t frame = part.first; frame < part.end; ++frame)
         for (std::size_t s = 0; s < spec.streams.size(); ++s) {
             const StreamSpec& stream = spec.streams[s];
             if (frame >= stream.chunks.size()) continue;
+            const auto size = static_cast<std::uint32_t>(stream.chunks[frame].size());
             Put32(idx1, ChunkId(s, stream));
             Put32(idx1, 0x10);  // key frame
-            Put32(idx1, static_cast<std::uint32_t>(4 + movi.size()));
-            Put32(idx1, static_cast<std::uint32_t>(stream.chunks[frame].size()));
-            Append(movi, Chunk(ChunkId(s, stream), stream.chunks[frame]));
+            Put32(idx1, static_cast<std::uint32_t>(file.size() - form));
+            Put32(idx1, size);
+            Put32(standardEntries[s], static_cast<std::uint32_t>(file.size() + 8 - form));
+            Put32(standardEntries[s], size);  // the top bit clear: a key frame
+            Append(file, Chunk(ChunkId(s, stream), stream.chunks[frame]));
         }
+    if (spec.framesPerPart)
+        for (std::size_t s = 0; s < spec.streams.size(); ++s) {
+            const Bytes ix = StandardIndex(s, ChunkId(s, spec.streams[s]), form, standardEntries[s]);
+            superIndices[s][partIndex] = {file.size(), static_cast<std::uint32_t>(ix.size()),
+                                          static_cast<std::uint32_t>(ChunksIn(spec.streams[s], part))};
+            Append(file, ix);
+        }
+    EndChunk(file, list);
+    return idx1;
+}
 
-    Bytes body;
-    Put32(body, FourCC("AVI "));
-    Append(body, List(FourCC("hdrl"), hdrl));
-    Append(body, List(FourCC("movi"), movi));
-    if (spec.index) Append(body, Chunk(FourCC("idx1"), idx1));
-    return Chunk(FourCC("RIFF"), body);
+}  // namespace
+
+// The first RIFF part holds the header list, the first 'movi' list and 'idx1'; each further
+// part, a 'movi' list only.
+Bytes WriteAvi(const AviSpec& spec) {
+    const std::vector<Part> parts = Parts(spec);
+    SuperIndices superIndices(spec.streams.size(), std::vector<IndexPlace>(spec.framesPerPart ? parts.size() : 0));
+    Bytes file;
+    std::size_t riff = BeginChunk(file, FourCC("RIFF"), FourCC("AVI "));
+    // The super indexes point past the header list, whose size does not depend on what they say:
+    // it is written with them empty, and again once the parts are in place.
+    const std::size_t headerAt = file.size();
+    Append(file, HeaderList(spec, parts[0], superIndices));
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            EndChunk(file, riff);
+            riff = BeginChunk(file, FourCC("RIFF"), FourCC("AVIX"));
+        }
+        const Bytes idx1 = AppendMovi(file, spec, parts[k], k, superIndices);
+        if (k == 0 && spec.index) Append(file, Chunk(FourCC("idx1"), idx1));
+    }
+    EndChunk(file, riff);
+    const Bytes header = HeaderList(spec, parts[0], superIndices);
+    std::copy(header.begin(), header.end(), file.begin() + static_cast<std::ptrdiff_t>(headerAt));
+    return file;
 }
 
 Bytes BitmapFormat(int width, int height, int bitCount, std::uint32_t compression) {

@@ -1,6 +1,6 @@
 #pragma once
 // A small AVI writer of the tests' own, for files with header values, empty chunks and damage
-// that no encoder would write.
+// that no encoder would write, and for files in the form of those past 1 GB without writing 1 GB.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,9 +31,15 @@ struct StreamSpec {
 struct AviSpec {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::optional<std::uint32_t> totalFrames;  // the first stream's chunk count unless given
+    // The main header's count: unless given, the first stream's chunks (of the first RIFF part).
+    std::optional<std::uint32_t> totalFrames;
     std::vector<StreamSpec> streams;
-    bool index = true;  // an 'idx1' list after the data
+    bool index = true;  // an 'idx1' list after the data (of the first RIFF part)
+    // When given, the file takes the form writers use past 1 GB, with this many frames a RIFF
+    // part: 'AVIX' parts after the first, each 'movi' list ending in a standard index ('ix##')
+    // a stream, a super index ('indx') in each stream list pointing at them, and an extended
+    // header (LIST 'odml', 'dmlh') giving all the first stream's chunks.
+    std::optional<std::size_t> framesPerPart = std::nullopt;
 };
 
 Bytes WriteAvi(const AviSpec& spec);

@@ -26,6 +26,19 @@ AviSpec TwoStreamFile() {
     return spec;
 }
 
+// Ten frames and their sound in RIFF parts of four, as files past 1 GB hold them.
+AviSpec ExtendedFile() {
+    AviSpec spec = UncompressedFile(16, 8, 10);
+    spec.framesPerPart = 4;
+    spec.streams.push_back(PcmAudio(10));
+    return spec;
+}
+
+std::size_t Find(const Bytes& file, const char (&tag)[5]) {
+    return static_cast<std::size_t>(std::search(file.begin(), file.end(), std::begin(tag), std::end(tag) - 1) -
+                                    file.begin());
+}
+
 void AddToSize(Bytes& file, std::size_t at, int delta) {
     std::uint32_t size = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
     size += static_cast<std::uint32_t>(delta);
@@ -55,6 +68,36 @@ TEST(RiffHeader, HoldsTheFilesOwnValues) {
     EXPECT_EQ(header->streams[1].rate, 8000u);
 }
 
+TEST(RiffHeader, AFileInRiffPartsGivesTheFramesOfAllItsParts) {
+    const auto header = ParseRiffHeader(WriteAvi(ExtendedFile()));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->extendedTotalFrames, 10u);
+    EXPECT_EQ(header->main.totalFrames, 4u);  // the first part's, as written
+    ASSERT_EQ(header->streams.size(), 2u);
+    EXPECT_EQ(header->streams[0].length, 10u);
+    EXPECT_EQ(header->streams[1].type, FourCC("auds"));
+
+    const auto plain = ParseRiffHeader(WriteAvi(UncompressedFile(16, 8, 10)));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->extendedTotalFrames);
+}
+
+TEST(RiffHeader, AnExtendedHeaderWithoutItsCountIsLeftOutOrRefused) {
+    const Bytes file = WriteAvi(ExtendedFile());
+    const std::size_t dmlh = Find(file, "dmlh");
+    ASSERT_LT(dmlh, file.size());
+    Bytes tooShort = file, pastItsList = file;
+    AddToSize(tooShort, dmlh + 4, -246);  // 2 bytes, the rest of the list now zeros
+    AddToSize(pastItsList, dmlh + 4, 2);
+
+    const auto unnamed = ParseRiffHeader(WithFourCC(file, dmlh, "junk"));
+    ASSERT_TRUE(unnamed);
+    EXPECT_FALSE(unnamed->extendedTotalFrames);
+    EXPECT_EQ(unnamed->main.totalFrames, 4u);
+    EXPECT_FALSE(ParseRiffHeader(tooShort));
+    EXPECT_FALSE(ParseRiffHeader(pastItsList));
+}
+
 TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle) {
     Bytes file = WriteAvi(UncompressedFile(4, 2, 1));
     // Shorten 'strh' from 56 to 48 bytes by dropping the rectangle and fixing the sizes above it.
@@ -82,11 +125,12 @@ TEST(RiffHeader, RefusesWhatIsNoAviHeader) {
 }
 
 TEST(RiffHeader, RefusesEveryCutThroughTheHeaderList) {
-    const Bytes file = WriteAvi(TwoStreamFile());
-    const std::size_t end = HeaderListEnd(file);
-    for (std::size_t length = 0; length < end; ++length)
-        EXPECT_FALSE(ParseRiffHeader(std::span(file.data(), length))) << "cut at " << length;
-    EXPECT_TRUE(ParseRiffHeader(std::span(file.data(), end)));
+    for (const Bytes& file : {WriteAvi(TwoStreamFile()), WriteAvi(ExtendedFile())}) {
+        const std::size_t end = HeaderListEnd(file);
+        for (std::size_t length = 0; length < end; ++length)
+            EXPECT_FALSE(ParseRiffHeader(std::span(file.data(), length))) << "cut at " << length;
+        EXPECT_TRUE(ParseRiffHeader(std::span(file.data(), end)));
+    }
 }
 
 TEST(RiffHeader, RefusesAChunkThatRunsPastItsList) {
@@ -100,14 +144,15 @@ TEST(RiffHeader, RefusesAChunkThatRunsPastItsList) {
 // Under the sanitizers this shows that no damaged header makes the parser read outside its
 // bytes; whatever it accepts still has a stream for every 'strl' it read.
 TEST(RiffHeader, SurvivesRandomDamage) {
-    const Bytes file = WriteAvi(TwoStreamFile());
-    const std::size_t end = HeaderListEnd(file);
     std::mt19937 random(4);
-    for (int round = 0; round < 3000; ++round) {
-        Bytes damaged(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
-        for (int i = 0; i < 4; ++i) damaged[random() % end] = static_cast<std::uint8_t>(random());
-        if (const auto header = ParseRiffHeader(damaged)) {
-            EXPECT_LE(header->streams.size(), 2u);
+    for (const Bytes& file : {WriteAvi(TwoStreamFile()), WriteAvi(ExtendedFile())}) {
+        const std::size_t end = HeaderListEnd(file);
+        for (int round = 0; round < 3000; ++round) {
+            Bytes damaged(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+            for (int i = 0; i < 4; ++i) damaged[random() % end] = static_cast<std::uint8_t>(random());
+            if (const auto header = ParseRiffHeader(damaged)) {
+                EXPECT_LE(header->streams.size(), 2u);
+            }
         }
     }
 }

@@ -164,6 +164,23 @@ TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg) {
     }
 }
 
+// A file past 1 GB in small: ten frames and their sound in RIFF parts of four, the main header
+// counting the first part's only. The frames are read on across the parts, then reached by
+// jumps back and forth, which only the parts' own indexes can take.
+TEST_F(TMyAviTest, AFileInRiffPartsGivesEveryFrameOfEveryPart) {
+    AviSpec spec = UncompressedFile(16, 8, 10);
+    spec.framesPerPart = 4;
+    spec.streams.push_back(PcmAudio(10));
+    ASSERT_TRUE(reader.OpenAVIFile(Write("parts.avi", spec)));
+    EXPECT_EQ(reader.FrameCount, 10);
+    TBitmap target;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 9, 5, 0, 7}) {
+        MarkTarget(target);
+        reader.GetFrame(&target, index);
+        EXPECT_EQ(PixelBlock(target), PatternFrame(16, 8, index)) << "frame " << index;
+    }
+}
+
 TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas) {
     AviSpec spec = UncompressedFile(8, 4, 3);
     spec.totalFrames = 6;  // the file claims more frames than its video stream holds
