@@ -13,6 +13,7 @@
 #include <iostream>
 #include <map>
 
+#include "DisplayAccess.h"
 #include "FormBuilder.h"
 #include "QtText.h"
 #include "SysUtils.h"
@@ -153,16 +154,20 @@ TApplication::TApplication() : TComponent("Application") {}
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize()
+void TApplication::Initialize(const std::vector<std::string>& arguments)
 {
     if (qt_) return;
-    argv0_ = ExecutablePath();
-    title_ = DefaultTitle(argv0_);
-    argv_[0] = argv0_.data();
+    arguments_ = {ExecutablePath()};
+    arguments_.insert(arguments_.end(), arguments.begin(), arguments.end());
+    title_ = DefaultTitle(arguments_.front());
+    if (const std::string fault = DisplayFault(arguments); !fault.empty()) throw Exception(fault);
+    for (std::string& argument : arguments_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    argc_ = static_cast<int>(arguments_.size());
     // Qt brings up statics of its own lazily, long after the application object; torn down at
     // exit, the application would meet some of them gone already. So it lives as long as the
     // process does, and the forms go when the message loop ends.
-    static QApplication* const qt = new QApplication(argc_, argv_);
+    static QApplication* const qt = new QApplication(argc_, argv_.data());
     qt_ = qt;
     qt_->setApplicationName(ToQString(title_));
     qt_->setDesktopFileName(ToQString(title_));
