@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kAviFilter = "AVI files (*.avi)|*.AVI";
+const char* const kAviFilter = "AVI 影片檔 (*.avi)|*.AVI";
 
 std::string HomeFolder()
 {

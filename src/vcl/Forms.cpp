@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -59,6 +61,16 @@ QIcon ProgramIcon()
     const QDir images(QStringLiteral(":/MAINICON"));
     for (const QString& name : images.entryList(QDir::Files)) icon.addFile(images.filePath(name));
     return icon;
+}
+
+// Qt's own texts, such as the buttons of message boxes, in the window's language whatever the
+// locale: Qt's Traditional Chinese translations, which the package depends on. Where they are
+// missing those texts stay in English.
+void TranslateQtTexts(QApplication& qt)
+{
+    auto* translator = new QTranslator(&qt);
+    if (translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qt.installTranslator(translator);
 }
 
 std::string ExecutablePath()
@@ -172,6 +184,7 @@ void TApplication::Initialize(const std::vector<std::string>& arguments)
     qt_->setApplicationName(ToQString(title_));
     qt_->setDesktopFileName(ToQString(title_));
     qt_->setWindowIcon(ProgramIcon());
+    TranslateQtTexts(*qt_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }

@@ -177,7 +177,7 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
         ASSERT_EQ(file.size(), 54 + Stride(5) * 3);
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), FrameBlock(f, 5, 3)) << f;
     }
-    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI files (*.avi)|*.AVI");
+    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI 影片檔 (*.avi)|*.AVI");
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "movie").string());
     EXPECT_EQ(Form1->FileListBox1->Count(), 3);
     EXPECT_EQ(FrameWidth, 5);
