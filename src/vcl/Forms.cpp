@@ -16,7 +16,9 @@
 #include <map>
 
 #include "DisplayAccess.h"
+#include "FocusFrame.h"
 #include "FormBuilder.h"
+#include "KeyboardStyle.h"
 #include "QtText.h"
 #include "SysUtils.h"
 
@@ -185,6 +187,8 @@ void TApplication::Initialize(const std::vector<std::string>& arguments)
     qt_->setDesktopFileName(ToQString(title_));
     qt_->setWindowIcon(ProgramIcon());
     TranslateQtTexts(*qt_);
+    UseKeyboardStyle(*qt_);
+    ShowFocusFrames(*qt_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
