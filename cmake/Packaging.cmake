@@ -1,7 +1,7 @@
 # A Debian package of the installed files: `cpack -G DEB` in the build folder makes
 # framescope_<version>_amd64.deb. Its Depends are the libraries the binaries link, as
-# dpkg-shlibdeps finds them, and the font the Traditional Chinese captions are drawn with, which
-# no link shows.
+# dpkg-shlibdeps finds them, and what no link shows: the font the Traditional Chinese captions
+# are drawn with, and Qt's Traditional Chinese texts for its own buttons.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME framescope)
@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 # What Debian asks of every package's documentation folder.

@@ -85,5 +85,6 @@ class TOpenDialog;
 // Sets the control's height, then its width, to the nearest multiples of 16 (8 goes up).
 void FitToBlock16(int width, int height, TControl* control);
 // Asks for a video, writes its frames as BMP files while showing each in view, then points
-// the folder list at them and says where they are.
+// the folder list at them and says where they are. A file that does not open as a video leaves
+// no folder made for it behind.
 void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kAviFilter = "AVI files (*.avi)|*.AVI";
+const char* const kAviFilter = "AVI 影片檔 (*.avi)|*.AVI";
 
 std::string HomeFolder()
 {
@@ -28,6 +28,22 @@ bool IsDirectory(const std::string& folder)
 {
     std::error_code error;
     return std::filesystem::is_directory(folder, error);
+}
+
+// Makes the video's folder when it is not there yet: one level, its parent is the home folder.
+// True when this call made it.
+bool MakeFolder(const std::string& folder)
+{
+    std::error_code error;
+    return std::filesystem::create_directory(folder, error);
+}
+
+// A folder made for a video that turned out unreadable goes again, unless something has been
+// put into it meanwhile: removing a folder takes it only while it is empty.
+void RemoveMadeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::remove(folder, error);
 }
 
 // Frames are paced at the video's rate; a rate below one frame a second waits one second.
@@ -99,15 +115,13 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     if (!dialog->Execute()) return;
     const std::string path = dialog->FileName();
     const std::string folder = OutputFolderFor(path);
-    if (!folder.empty() && !IsDirectory(folder)) {
-        std::error_code error;
-        std::filesystem::create_directory(folder, error);  // one level: its parent is the home folder
-    }
+    const bool madeFolder = !folder.empty() && !IsDirectory(folder) && MakeFolder(folder);
     if (folder.empty() || !IsDirectory(folder)) {
         ShowMessage("無法新增資料夾");
         return;
     }
     if (!reader->OpenAVIFile(path)) {
+        if (madeFolder) RemoveMadeFolder(folder);
         ShowMessage("無法開啟影片檔");
         return;
     }

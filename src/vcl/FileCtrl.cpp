@@ -70,6 +70,25 @@ private:
     TDirectoryListBox& owner_;
 };
 
+// A list where Home and End choose the first and last entry even while none is chosen. Qt's
+// list takes End from no current entry to the first, and neither key selects the entry that
+// is current without being selected (the first, once Tab has given the list the focus).
+class FileList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool homeOrEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+        if (homeOrEnd && event->modifiers() == Qt::NoModifier && count() > 0) {
+            setCurrentRow(event->key() == Qt::Key_Home ? 0 : count() - 1, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
 std::string CurrentDirectory()
@@ -81,7 +100,7 @@ std::string CurrentDirectory()
 // --- the file list
 
 TFileListBox::TFileListBox(std::string name, QWidget* parent)
-    : TControl(std::move(name), new QListWidget(parent)), list_(static_cast<QListWidget*>(widget()))
+    : TControl(std::move(name), new FileList(parent)), list_(static_cast<QListWidget*>(widget()))
 {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 }

@@ -4,16 +4,21 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
+#include "DisplayAccess.h"
+#include "FocusFrame.h"
 #include "FormBuilder.h"
+#include "KeyboardStyle.h"
 #include "QtText.h"
 #include "SysUtils.h"
 
@@ -58,6 +63,16 @@ QIcon ProgramIcon()
     const QDir images(QStringLiteral(":/MAINICON"));
     for (const QString& name : images.entryList(QDir::Files)) icon.addFile(images.filePath(name));
     return icon;
+}
+
+// Qt's own texts, such as the buttons of message boxes, in the window's language whatever the
+// locale: Qt's Traditional Chinese translations, which the package depends on. Where they are
+// missing those texts stay in English.
+void TranslateQtTexts(QApplication& qt)
+{
+    auto* translator = new QTranslator(&qt);
+    if (translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qt.installTranslator(translator);
 }
 
 std::string ExecutablePath()
@@ -153,20 +168,27 @@ TApplication::TApplication() : TComponent("Application") {}
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize()
+void TApplication::Initialize(const std::vector<std::string>& arguments)
 {
     if (qt_) return;
-    argv0_ = ExecutablePath();
-    title_ = DefaultTitle(argv0_);
-    argv_[0] = argv0_.data();
+    arguments_ = {ExecutablePath()};
+    arguments_.insert(arguments_.end(), arguments.begin(), arguments.end());
+    title_ = DefaultTitle(arguments_.front());
+    if (const std::string fault = DisplayFault(arguments); !fault.empty()) throw Exception(fault);
+    for (std::string& argument : arguments_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    argc_ = static_cast<int>(arguments_.size());
     // Qt brings up statics of its own lazily, long after the application object; torn down at
     // exit, the application would meet some of them gone already. So it lives as long as the
     // process does, and the forms go when the message loop ends.
-    static QApplication* const qt = new QApplication(argc_, argv_);
+    static QApplication* const qt = new QApplication(argc_, argv_.data());
     qt_ = qt;
     qt_->setApplicationName(ToQString(title_));
     qt_->setDesktopFileName(ToQString(title_));
     qt_->setWindowIcon(ProgramIcon());
+    TranslateQtTexts(*qt_);
+    UseKeyboardStyle(*qt_);
+    ShowFocusFrames(*qt_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }

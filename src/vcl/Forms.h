@@ -77,7 +77,10 @@ public:
     TApplication();
     ~TApplication() override;
 
-    void Initialize();
+    // Starts the toolkit, which takes Qt's own options (-platform, -style, -display, ...) from
+    // arguments, the program's arguments without its name; it leaves the others alone. When the
+    // display cannot be opened it throws, with the reason, and nothing has started.
+    void Initialize(const std::vector<std::string>& arguments = {});
     // Makes the form, sets reference before the form's constructor body runs and makes the
     // first form created the main form. On failure reference is null again and the error goes on.
     template <class F>
@@ -114,9 +117,10 @@ public:
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
 
-    int argc_ = 1;
-    std::string argv0_;
-    char* argv_[2] = {nullptr, nullptr};
+    // What the toolkit was started with; it keeps pointing at these.
+    std::vector<std::string> arguments_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
     QApplication* qt_ = nullptr;  // lives until the end of the process
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;

@@ -1,12 +1,37 @@
 #include "Menus.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <stdexcept>
 
 #include "QtText.h"
+
+namespace {
+
+// The menu bar takes the keys on a tap of Alt: the press, which it learns of as the window's
+// shortcut check, then the release with nothing between.
+void TapAlt(QMenuBar* bar)
+{
+    // Qt counts a modifier key's own press and release as changing that modifier, so neither
+    // event carries it.
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar->window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(bar, &release);
+}
+
+}  // namespace
+
+TMainMenu::TMainMenu(std::string name, QMenuBar* bar) : TComponent(std::move(name)), bar_(bar)
+{
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());  // owned by the window
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] { TapAlt(bar); });
+}
 
 TMenuItem::TMenuItem(std::string name, TMainMenu& menu) : TComponent(std::move(name))
 {

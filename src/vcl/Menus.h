@@ -9,9 +9,11 @@ class QMenu;
 class QMenuBar;
 class QAction;
 
+// F10 gives the bar the keys with its first entry highlighted, as a tap of Alt does (see
+// KeyboardStyle.h), and gives them back when pressed again.
 class TMainMenu : public TComponent {
 public:
-    TMainMenu(std::string name, QMenuBar* bar) : TComponent(std::move(name)), bar_(bar) {}
+    TMainMenu(std::string name, QMenuBar* bar);
     QMenuBar* bar() const { return bar_; }
 
 private:

@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -50,23 +52,33 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
       typeBox_(new QComboBox(this)),
       types_(std::move(types))
 {
-    setWindowTitle("Open");
+    // The window's own language, whatever the locale; Alt and the letter in brackets go to
+    // the control the label names.
+    setWindowTitle("開啟");
     folders_->setObjectName("folders");
     files_->setObjectName("files");
     name_->setObjectName("name");
-    if (types_.empty()) types_.push_back({"*", "*"});
+    if (types_.empty()) types_.push_back({"所有檔案 (*)", "*"});
     for (const FileType& type : types_) typeBox_->addItem(ToQString(type.description));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Open)->setText("開啟(&O)");
+    buttons->button(QDialogButtonBox::Cancel)->setText("取消");
     auto* layout = new QGridLayout(this);
-    layout->addWidget(place_, 0, 0, 1, 2);
-    layout->addWidget(files_, 1, 0);
-    layout->addWidget(folders_, 1, 1);
-    layout->addWidget(new QLabel("File name:", this), 2, 0, 1, 2);
-    layout->addWidget(name_, 3, 0, 1, 2);
-    layout->addWidget(typeBox_, 4, 0, 1, 2);
-    layout->addWidget(buttons, 5, 0, 1, 2);
-    resize(560, 380);
+    auto* place = new QHBoxLayout;
+    place->addWidget(Label("查詢(&I):", folders_));
+    place->addWidget(place_, 1);
+    layout->addLayout(place, 0, 0, 1, 2);
+    layout->addWidget(Label("檔案", nullptr), 1, 0);
+    layout->addWidget(Label("資料夾", nullptr), 1, 1);
+    layout->addWidget(files_, 2, 0);
+    layout->addWidget(folders_, 2, 1);
+    layout->addWidget(Label("檔案名稱(&N):", name_), 3, 0, 1, 2);
+    layout->addWidget(name_, 4, 0, 1, 2);
+    layout->addWidget(Label("檔案類型(&T):", typeBox_), 5, 0, 1, 2);
+    layout->addWidget(typeBox_, 6, 0, 1, 2);
+    layout->addWidget(buttons, 7, 0, 1, 2);
+    resize(560, 420);
 
     connect(name_, &QLineEdit::returnPressed, this, &OpenFileBox::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &OpenFileBox::accept);
@@ -83,6 +95,13 @@ OpenFileBox::OpenFileBox(QWidget* parent, std::vector<FileType> types, const std
     ShowFolder(folder);
     // What is typed at once names the file, as in any open dialog.
     name_->setFocus();
+}
+
+QLabel* OpenFileBox::Label(const char* text, QWidget* buddy)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setBuddy(buddy);
+    return label;
 }
 
 void OpenFileBox::ShowFolder(const std::string& folder)

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QWidget;
 
 class OpenFileBox : public QDialog {
 public:
@@ -36,6 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A label of the box; Alt and its marked letter go to buddy, when there is one.
+    QLabel* Label(const char* text, QWidget* buddy);
     void ShowFiles();
     void PickFile(int row);
     // What a name in the name line stands for: the entry of the folder on view whose row shows

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -76,6 +77,21 @@ TEST(ExceptionBoxTest, TitleComesFromTheExecutableName)
     EXPECT_EQ(DefaultTitle("/usr/bin/framescope"), "framescope");
     EXPECT_EQ(DefaultTitle("/opt/FrameScope.exe"), "Framescope");
     EXPECT_EQ(DefaultTitle("PLAY.VIDEO.bin"), "Play");
+}
+
+// Qt's own texts come from its Traditional Chinese translations, whatever the locale; the
+// layer's own error texts stay as the platform words them.
+TEST_F(MainWindowTest, QtsButtonsSpeakTheWindowsLanguage)
+{
+    QMessageBox box(QMessageBox::Critical, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "確定");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "取消");
+
+    ModalBoxRecorder boxes;
+    TThrowingForm* form = nullptr;
+    Application->CreateForm(form);
+    static_cast<QAbstractButton*>(form->Button1->widget())->click();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Cannot create file /x/0005.bmp."});
 }
 
 TEST_F(MainWindowTest, WhatEscapesAHandlerIsShownAndTheLoopGoesOn)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "AviWriter.h"
+#include "VideoFixtures.h"
 #include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
@@ -178,7 +179,7 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
         ASSERT_EQ(file.size(), 54 + Stride(5) * 3);
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), FrameBlock(f, 5, 3)) << f;
     }
-    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI files (*.avi)|*.AVI");
+    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI 影片檔 (*.avi)|*.AVI");
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "movie").string());
     EXPECT_EQ(Form1->FileListBox1->Count(), 3);
     EXPECT_EQ(FrameWidth, 5);
@@ -285,12 +286,37 @@ TEST_F(ExportTest, AFileInRiffPartsGivesFramesOfEveryPartUpToTheMost)
     }
 }
 
-TEST_F(ExportTest, AFileThatIsNoVideoIsReported)
+TEST_F(ExportTest, AFileThatIsNoVideoIsReportedAndLeavesNoFolder)
 {
     std::ofstream(folder_ / "notes.avi") << "not a video at all";
     EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
-    EXPECT_TRUE(FilesIn(home_ / "notes").empty());
+    EXPECT_FALSE(fs::exists(home_ / "notes"));
+    EXPECT_TRUE(FilesIn(home_).empty());
     ExpectBrowsingEnabled();
+}
+
+// Only the folder the export made goes again; one that was there before stays as it was.
+TEST_F(ExportTest, AFolderThatWasThereStaysWhenTheFileIsNoVideo)
+{
+    std::ofstream(folder_ / "notes.avi") << "not a video at all";
+    for (const bool holdsAFile : {false, true}) {
+        SCOPED_TRACE(holdsAFile ? "a folder holding a file" : "an empty folder");
+        fs::create_directory(home_ / "notes");
+        if (holdsAFile) std::ofstream(home_ / "notes" / "0001.bmp") << "earlier";
+        EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
+        ASSERT_TRUE(fs::is_directory(home_ / "notes"));
+        EXPECT_EQ(FilesIn(home_ / "notes"), holdsAFile ? std::vector<std::string>{"0001.bmp"} : std::vector<std::string>{});
+        fs::remove_all(home_ / "notes");
+    }
+}
+
+TEST_F(ExportTest, AVideoWithoutFramesKeepsItsFolder)
+{
+    avitest::WriteFile((folder_ / "empty.avi").string(), avitest::WriteAvi(avitest::UncompressedFile(8, 4, 0)));
+    EXPECT_EQ(Export((folder_ / "empty.avi").string()), std::vector<std::string>{Saved("empty")});
+    ASSERT_TRUE(fs::is_directory(home_ / "empty"));
+    EXPECT_TRUE(FilesIn(home_ / "empty").empty());
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "empty").string());
 }
 
 TEST_F(ExportTest, ANameThatGivesNoFolderIsRefused)

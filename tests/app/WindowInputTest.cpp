@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <fstream>
 
+#include "FocusFrame.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -167,6 +168,68 @@ TEST_F(WindowInputTest, ArrowsHomeAndEndChooseTheFileEnterDoesNothing)
         EXPECT_EQ(form.FileListBox1->ItemIndex(), c.entry);
     }
     EXPECT_EQ(CurrentDirectory(), folder_.string());
+}
+
+// A list that has just been read has no entry chosen: after a click it has no current entry
+// either, after Tab the first is current without being chosen. Home and End choose all the same.
+TEST_F(WindowInputTest, HomeAndEndInAFreshlyShownFileListChooseTheFirstAndLastEntry)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) std::ofstream(folder_ / name) << "x";
+    TForm1& form = ShowMainWindow();
+    form.window()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return form.window()->isActiveWindow(); }));
+    QWidget* list = form.FileListBox1->widget();
+    struct Case {
+        Qt::FocusReason reason;
+        int key;
+        int entry;
+    };
+    for (const Case& c : std::vector<Case>{{Qt::MouseFocusReason, Qt::Key_End, 2}, {Qt::MouseFocusReason, Qt::Key_Home, 0},
+                                           {Qt::TabFocusReason, Qt::Key_End, 2}, {Qt::TabFocusReason, Qt::Key_Home, 0}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + (c.reason == Qt::TabFocusReason ? " after Tab" : " after a click"));
+        form.Button2->widget()->setFocus();
+        form.FileListBox1->Update();
+        list->setFocus(c.reason);
+        ASSERT_TRUE(PumpUntil([&] { return list->hasFocus(); }));
+        ASSERT_EQ(form.FileListBox1->ItemIndex(), -1);
+        Press(list, c.key);
+        EXPECT_EQ(form.FileListBox1->ItemIndex(), c.entry);
+    }
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) std::filesystem::remove(folder_ / name);
+    form.FileListBox1->Update();
+    Press(list, Qt::Key_End);
+    EXPECT_EQ(form.FileListBox1->ItemIndex(), -1) << "an empty list has nothing to choose";
+}
+
+// Each control that takes the focus shows it by the frame on its edge, however it got it, and
+// loses the frame with the focus.
+TEST_F(WindowInputTest, TheFocusedControlIsFramed)
+{
+    std::ofstream(folder_ / "a.bmp") << "x";
+    TForm1& form = ShowMainWindow();
+    form.window()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return form.window()->isActiveWindow(); }));
+    const auto framed = [](TControl* control) {
+        const QImage image = control->widget()->grab().toImage();
+        const QColor colour = FocusFrameColour();
+        for (const QPoint at : {QPoint(0, image.height() / 2), QPoint(image.width() / 2, 1),
+                                QPoint(image.width() - 1, image.height() / 2), QPoint(image.width() / 2, image.height() - 2)})
+            if (image.pixelColor(at) != colour) return false;
+        return true;
+    };
+    const std::vector<TControl*> controls{form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1,
+                                          form.Button2,        form.Button1,           form.TrackBar1};
+    for (TControl* control : controls) {
+        SCOPED_TRACE(control->Name());
+        control->widget()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(PumpUntil([&] { return control->widget()->hasFocus(); }));
+        Pump(20);
+        EXPECT_TRUE(framed(control));
+        for (TControl* other : controls) {
+            if (other == control) continue;
+            EXPECT_FALSE(framed(other)) << other->Name();
+        }
+    }
 }
 
 TEST_F(WindowInputTest, EnterOpensTheFolderThatTheArrowsChose)

@@ -55,7 +55,7 @@ TEST(ExportTest, MenuCommandWritesNumberedFilesAndTheListsShowThem)
 
     display.Click({session.WindowOrigin().x + places::kFirstMenu.x, session.WindowOrigin().y + places::kFirstMenu.y});
     display.Keys({"Down", "Return"});
-    ASSERT_TRUE(Eventually([&] { return !display.Windows("^Open").empty(); })) << "no open dialog";
+    ASSERT_TRUE(Eventually([&] { return !display.Windows("^開啟$").empty(); })) << "no open dialog";
     display.Type(video.string());
     display.Keys({"Return"});
 

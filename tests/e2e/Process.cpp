@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 std::vector<std::string> Variables(const Environment& environment)
 {
     std::vector<std::string> variables;
-    for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment)
+        if (value != kUnset) variables.push_back(name + "=" + value);
     for (char** variable = environ; *variable; ++variable) {
         const std::string text = *variable;
         if (!environment.count(text.substr(0, text.find('=')))) variables.push_back(text);
@@ -100,46 +101,69 @@ void ChildProcess::Stop()
     pid_ = -1;
 }
 
-std::string RunCommand(const std::vector<std::string>& arguments, const Environment& environment, int timeoutMs)
+CommandOutcome RunToEnd(const std::vector<std::string>& arguments, const Environment& environment, int timeoutMs)
 {
-    int out[2];
+    int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        throw std::runtime_error("no pipe");
+    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     pid_t pid = -1;
     try {
         pid = Spawn(arguments, environment, actions);
     } catch (...) {
         ::posix_spawn_file_actions_destroy(&actions);
-        ::close(out[0]);
-        ::close(out[1]);
+        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
         throw;
     }
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(err[1]);
 
-    std::string output;
+    // Both streams are read as they come, so that neither pipe fills and stalls the command.
+    CommandOutcome outcome;
+    pollfd streams[2]{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2]{&outcome.out, &outcome.err};
     const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool timedOut = false;
-    for (;;) {
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-        pollfd ready{out[0], POLLIN, 0};
-        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) == 0) {
-            timedOut = true;
+        if (left <= 0 || ::poll(streams, 2, static_cast<int>(left)) == 0) {
+            outcome.stillRunning = true;
             break;
         }
-        char buffer[65536];
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(got));
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || !streams[i].revents) continue;
+            char buffer[65536];
+            const ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            ::close(streams[i].fd);
+            streams[i].fd = -1;  // poll passes over it
+        }
     }
-    ::close(out[0]);
-    if (timedOut) ::kill(pid, SIGKILL);
+    for (const pollfd& stream : streams)
+        if (stream.fd >= 0) ::close(stream.fd);
+    if (outcome.stillRunning) ::kill(pid, SIGKILL);
     int waitStatus = 0;
     ::waitpid(pid, &waitStatus, 0);
-    if (timedOut) throw std::runtime_error(CommandLine(arguments) + ": still running after " + std::to_string(timeoutMs) + " ms");
-    if (StatusOf(waitStatus) != 0)
-        throw std::runtime_error(CommandLine(arguments) + ": exit status " + std::to_string(StatusOf(waitStatus)));
-    return output;
+    outcome.status = StatusOf(waitStatus);
+    return outcome;
+}
+
+std::string RunCommand(const std::vector<std::string>& arguments, const Environment& environment, int timeoutMs)
+{
+    const CommandOutcome outcome = RunToEnd(arguments, environment, timeoutMs);
+    if (outcome.stillRunning)
+        throw std::runtime_error(CommandLine(arguments) + ": still running after " + std::to_string(timeoutMs) + " ms");
+    if (outcome.status != 0)
+        throw std::runtime_error(CommandLine(arguments) + ": exit status " + std::to_string(outcome.status) + ": " + outcome.err);
+    return outcome.out;
 }

@@ -17,13 +17,6 @@ constexpr int kChartLeft = 8;
 constexpr int kChartTop = 352;
 const Rgb kChartWhite{255, 255, 255};
 
-// A sanitizer build's options as CI sets them, with what the X libraries below Qt need.
-std::string SanitizerOptions()
-{
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return std::string(options ? options : "") + (options && *options ? ":" : "") + "suppressions=" + ASAN_SUPPRESSIONS;
-}
-
 fs::path MadeFolder(const fs::path& path)
 {
     fs::create_directories(path);
@@ -31,6 +24,12 @@ fs::path MadeFolder(const fs::path& path)
 }
 
 }  // namespace
+
+std::string SanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + (options && *options ? ":" : "") + "suppressions=" + ASAN_SUPPRESSIONS;
+}
 
 ProgramSession::ProgramSession()
 {

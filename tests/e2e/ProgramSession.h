@@ -12,6 +12,9 @@
 #include "Screenshot.h"
 #include "VirtualDisplay.h"
 
+// A sanitizer build's options as CI sets them, with what the X libraries below Qt need.
+std::string SanitizerOptions();
+
 class ProgramSession {
 public:
     ProgramSession();

@@ -19,6 +19,15 @@ constexpr int kFileRowHeight = 13;
 constexpr Rgb kSelection{48, 140, 198};
 // The menu bar's first entry, from the window's own corner.
 constexpr Point kFirstMenu{25, 10};
+// The frame drawn over the edge of the control with the keyboard focus.
+constexpr Rgb kFocusFrame{230, 92, 0};
+// The controls that take the focus, in the player's group box: left, top, width, height.
+constexpr Area kTrackBarArea{8 + 7, 16 + 16, 145, 17};
+constexpr Area kPlayArea{8 + 8, 16 + 56, 65, 25};
+constexpr Area kPauseArea{8 + 88, 16 + 56, 65, 25};
+constexpr Area kDriveArea{8 + 8, 16 + 88, 145, 19};
+constexpr Area kFolderListArea{8 + 8, 16 + 112, 145, 97};
+constexpr Area kFileListArea{8 + 8, 16 + 216, 145, 97};
 
 // The middle of entry row of the file list.
 constexpr Point FileRow(int row) { return {kFileList.x + 30, kFileList.y + 2 + row * kFileRowHeight + kFileRowHeight / 2}; }

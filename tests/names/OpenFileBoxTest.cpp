@@ -1,10 +1,14 @@
 // The open-file dialog's window: its entries keep their names' bytes, and what is typed opens a
 // folder or is chosen.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +47,36 @@ protected:
 };
 
 }  // namespace
+
+// The box speaks the window's language whatever the locale, and Alt with a label's letter goes
+// to the control it names.
+TEST_F(OpenFileBoxTest, TheBoxIsInTraditionalChinese)
+{
+    OpenFileBox box(nullptr, {}, folder_.string());
+    EXPECT_EQ(box.windowTitle().toStdString(), "開啟");
+    struct Label {
+        std::string text;
+        QWidget* buddy;
+    };
+    const std::vector<Label> expected{{"查詢(&I):", List(box, "folders")},
+                                      {"檔案", nullptr},
+                                      {"資料夾", nullptr},
+                                      {"檔案名稱(&N):", box.findChild<QLineEdit*>("name")},
+                                      {"檔案類型(&T):", box.findChild<QComboBox*>()}};
+    for (const Label& label : expected) {
+        SCOPED_TRACE(label.text);
+        QLabel* shown = nullptr;
+        for (QLabel* candidate : box.findChildren<QLabel*>())
+            if (candidate->text().toStdString() == label.text) shown = candidate;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->buddy(), label.buddy);
+    }
+    std::vector<std::string> buttons;
+    for (QAbstractButton* button : box.findChild<QDialogButtonBox*>()->buttons()) buttons.push_back(button->text().toStdString());
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"取消", "開啟(&O)"}));
+    EXPECT_EQ(box.findChild<QComboBox*>()->currentText().toStdString(), "所有檔案 (*)");
+}
 
 TEST_F(OpenFileBoxTest, AVideoOfBig5NameInAFolderOfBig5NameIsChosenByWhatTheRowsShow)
 {
