@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include "AviWriter.h"
-#include "VideoFixtures.h"
 #include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
