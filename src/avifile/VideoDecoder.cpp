@@ -43,13 +43,14 @@ VideoDecoder::VideoDecoder(Demuxer& demuxer, CodecContextPtr codec, std::int64_t
       shown_(av_frame_alloc()),
       ahead_(av_frame_alloc()) {}
 
-// The first frame from the stream's start is the first packet's picture; how far its timestamp
-// lies past that packet's is the decoder's delay, the same for every frame after it. The frame
-// stays ahead, so asking for it next costs nothing.
+// The first frame from the stream's start is the first packet's picture; how many packets were
+// fed after it, up to the one its timestamp names, is the decoder's delay, the same for every
+// frame after it (PositionOf counts them). The frame stays ahead, so asking for it next costs
+// nothing. Without a timestamp on that frame there is nothing to count: frames then follow
+// one another.
 void VideoDecoder::LearnDecoderDelay() {
-    if (!DecodeNext() || !runStart_) return;
-    if (ahead_->pkt_dts != AV_NOPTS_VALUE) delay_ = ahead_->pkt_dts - firstTimestamp_ - *runStart_;
-    aheadAt_ = lastOut_ = *runStart_;
+    DecodeNext();
+    if (!delay_) delay_ = 0;
 }
 
 const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
@@ -110,6 +111,7 @@ bool VideoDecoder::Feed() {
         // decoder's delay, and with it every frame's position, by one.
         const bool taken = avcodec_send_packet(codec_.get(), packet_.get()) >= 0;
         if (!runStart_ && taken) runStart_ = lastFed_;
+        if (runStart_) unplaced_.push_back(lastFed_);
         av_packet_unref(packet_.get());
         return true;
     }
@@ -118,11 +120,26 @@ bool VideoDecoder::Feed() {
     return true;
 }
 
-// Frames drained at the stream's end carry no timestamp: they follow the one before. Positions
-// only grow, whatever a damaged stream's timestamps say.
+// A frame is the picture of the packet fed delay_ packets before the one its timestamp names,
+// however many empty chunks lie between them. Frames drained at the stream's end carry no
+// timestamp: they are the pictures of the packets left, in the order fed. Positions only grow,
+// whatever a damaged stream's timestamps say.
 std::int64_t VideoDecoder::PositionOf(const AVFrame& frame) {
+    auto picture = unplaced_.begin();
+    if (frame.pkt_dts != AV_NOPTS_VALUE) {
+        const auto fedWith = std::find(unplaced_.begin(), unplaced_.end(), frame.pkt_dts - firstTimestamp_);
+        if (fedWith != unplaced_.end()) {
+            const std::ptrdiff_t fedBefore = fedWith - unplaced_.begin();
+            if (!delay_) delay_ = fedBefore;
+            picture = fedWith - std::min(*delay_, fedBefore);
+        }
+    }
     std::int64_t position = lastOut_ + 1;
-    if (frame.pkt_dts != AV_NOPTS_VALUE) position = std::max(position, frame.pkt_dts - firstTimestamp_ - delay_);
+    if (picture != unplaced_.end()) {
+        position = std::max(position, *picture);
+        // The packets before it whose pictures never came out stay missing.
+        unplaced_.erase(unplaced_.begin(), picture + 1);
+    }
     lastOut_ = position;
     return position;
 }
@@ -147,6 +164,7 @@ void VideoDecoder::Seek(std::int64_t position) {
     runStart_.reset();
     lastFed_ = lastOut_ = -1;
     draining_ = false;
+    unplaced_.clear();
 }
 
 }  // namespace avifile

@@ -5,7 +5,9 @@
 #include "Demuxer.h"
 #include "FFmpegHandles.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -41,7 +43,8 @@ private:
     std::int64_t firstTimestamp_;
     // How many packets a frame comes out after its own: frames carry the timestamp of the
     // packet that was fed when they came out, whatever order the codec stores pictures in.
-    std::int64_t delay_ = 0;
+    // Counted in packets, not in timestamps, since empty chunks need not lie evenly between them.
+    std::optional<std::ptrdiff_t> delay_;
 
     FramePtr shown_;  // the frame last reached, at shownAt_
     std::optional<std::int64_t> shownAt_;
@@ -54,6 +57,10 @@ private:
     std::int64_t lastFed_ = -1;
     std::int64_t lastOut_ = -1;
     bool draining_ = false;
+    // The positions of the packets fed since the run started whose pictures have not come out,
+    // in the order fed: what a frame's timestamp counts back from, and where the frames drained
+    // at the stream's end, which carry none, belong.
+    std::deque<std::int64_t> unplaced_;
 };
 
 }  // namespace avifile

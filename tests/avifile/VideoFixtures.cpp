@@ -66,7 +66,7 @@ bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests) {
         const ReferenceRequest& request = requests[i];
         inputs += " -i '" + request.video + "'";
         outputs += " -map " + std::to_string(i) + ":v -s " + std::to_string(request.width) + "x" +
-                   std::to_string(request.height) + " -pix_fmt bgr24 -f rawvideo '" + request.frames + "'";
+                   std::to_string(request.height) + " -fps_mode passthrough -pix_fmt bgr24 -f rawvideo '" + request.frames + "'";
     }
     return RunFfmpeg(inputs + outputs);
 }

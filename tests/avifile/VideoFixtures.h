@@ -51,7 +51,8 @@ struct ReferenceRequest {
 // presentation order, as bgr24 BMP files 0001.bmp, 0002.bmp, ... in folder.
 bool WritePassthroughFrames(const std::string& video, const std::string& folder);
 
-// ffmpeg's conversion of every frame of each video to bgr24, all in one run of the command.
+// ffmpeg's conversion of every frame of each video to bgr24, all in one run of the command: each
+// frame the decoder gives once, neither repeated nor dropped to keep a steady rate.
 bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests);
 // Frames written so: top-down rows without fill.
 std::vector<Bytes> ReadReferenceFrames(const ReferenceRequest& request);

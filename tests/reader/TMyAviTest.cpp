@@ -7,6 +7,7 @@
 #include "Graphics.h"
 #include "ModalBoxes.h"
 #include "Playvideo.h"
+#include "RemuxedVideos.h"
 #include "VideoFixtures.h"
 
 using namespace avitest;
@@ -180,6 +181,51 @@ TEST_F(TMyAviTest, AFileInRiffPartsGivesEveryFrameOfEveryPart) {
         EXPECT_EQ(PixelBlock(target), PatternFrame(16, 8, index)) << "frame " << index;
     }
 }
+
+// A phone's or camera's H.264 copied into AVI: each frame that ffmpeg decodes at its own index,
+// the last ones, which the decoder gives only once told the stream ended, included.
+class RemuxedH264 : public TMyAviTest, public ::testing::WithParamInterface<RemuxCase> {
+protected:
+    void SetUp() override {
+        video = Remuxed(GetParam());
+        ASSERT_EQ(video.frameAt.size(), GetParam().chunks);
+        ASSERT_EQ(video.frameAt.front(), 0);
+        // Every frame of ffmpeg's has a chunk, and no chunk is left without one of them.
+        ASSERT_EQ(video.frameAt.back() + 1, static_cast<int>(video.frames.size()));
+    }
+
+    void ExpectFrameAt(TMyAVI& from, int index) {
+        TBitmap target;
+        MarkTarget(target);
+        from.GetFrame(&target, index);
+        ASSERT_FALSE(StillMarked(target)) << "index " << index << " could not be read";
+        EXPECT_LE(LargestDifference(PixelBlock(target).data(), video.frames[video.frameAt[index]], kRemuxedWidth,
+                                    kRemuxedHeight),
+                  2)
+            << "index " << index;
+    }
+
+    RemuxedVideo video;
+};
+
+TEST_P(RemuxedH264, EveryIndexInOrderShowsItsFrame) {
+    ASSERT_TRUE(reader.OpenAVIFile(video.avi));
+    ASSERT_EQ(reader.FrameCount, static_cast<int>(video.frameAt.size()));
+    for (int index = 0; index < reader.FrameCount; ++index) ExpectFrameAt(reader, index);
+}
+
+// Each by a reader just opened, which jumps to the key frame before it.
+TEST_P(RemuxedH264, ALateFrameAndTheLastReadAlone) {
+    const int count = static_cast<int>(video.frameAt.size());
+    for (int index : {count * 4 / 5, count - 1}) {
+        TMyAVI alone;
+        ASSERT_TRUE(alone.OpenAVIFile(video.avi));
+        ExpectFrameAt(alone, index);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, RemuxedH264, ::testing::ValuesIn(kRemuxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas) {
     AviSpec spec = UncompressedFile(8, 4, 3);
