@@ -24,15 +24,6 @@ using avitest::Bytes;
 
 namespace {
 
-std::vector<std::string> FilesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> Numbered(int count, int digits = 4)
 {
     std::vector<std::string> names;
