@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "BitmapPainter.h"
@@ -22,9 +23,20 @@ bool HasBitmapExtension(const std::string& fileName)
     return extension == ".bmp";
 }
 
+// Qt passes on the window system's pointer place divided by the window's scale; multiplied
+// back, it may fall short of its whole window pixel by a rounding error.
+constexpr double kRoundingSlack = 1e-6;
+
 class ImageView : public QWidget {
 public:
-    ImageView(QWidget* parent, TImage& image) : QWidget(parent), image_(image) { setMouseTracking(true); }
+    ImageView(QWidget* parent, TImage& image) : QWidget(parent), image_(image)
+    {
+        setMouseTracking(true);
+        // Qt gives the pointer to the widget nearest its place rounded, so on a scaled window
+        // the last window pixels of the picture go to the parent: the view takes them back.
+        parent->setMouseTracking(true);
+        parent->installEventFilter(this);
+    }
 
     // A picture that covers the whole view paints every pixel of it, so nothing beneath the
     // view needs painting first; a smaller picture, or none, lets the parent show around it.
@@ -47,19 +59,43 @@ protected:
         UpdateOpaqueness();
         QWidget::resizeEvent(event);
     }
+    // Over the view's own window pixels, or anywhere while a button holds the pointer.
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!image_.OnMouseMove) return;
-        const Qt::MouseButtons buttons = event->buttons();
-        const Qt::KeyboardModifiers keys = event->modifiers();
-        TShiftState shift{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),
-                          keys.testFlag(Qt::AltModifier), buttons.testFlag(Qt::LeftButton),
-                          buttons.testFlag(Qt::RightButton), buttons.testFlag(Qt::MiddleButton)};
-        const QPoint at = event->position().toPoint();
-        image_.OnMouseMove(&image_, shift, at.x(), at.y());
+        const QPoint pixel = PixelUnder(*event);
+        if (event->buttons() != Qt::NoButton || rect().contains(pixel)) Report(*event, pixel);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::MouseMove && isVisible()) {
+            const auto& move = *static_cast<QMouseEvent*>(event);
+            const QPoint pixel = PixelUnder(move);
+            if (rect().contains(pixel)) Report(move, pixel);
+        }
+        return false;
     }
 
 private:
+    // The view pixel shown on the window pixel that the pointer's hot spot is on.
+    QPoint PixelUnder(const QMouseEvent& event) const
+    {
+        const double scale = devicePixelRatioF();
+        const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
+        const QPointF hotSpot = event.scenePosition() * scale;
+        const auto windowPixel = [](double at) { return static_cast<int>(std::floor(at + kRoundingSlack)); };
+        return {PixelAxis{scale, corner.x()}.ViewPixel(windowPixel(hotSpot.x())),
+                PixelAxis{scale, corner.y()}.ViewPixel(windowPixel(hotSpot.y()))};
+    }
+    void Report(const QMouseEvent& event, const QPoint& pixel)
+    {
+        if (!image_.OnMouseMove) return;
+        const Qt::MouseButtons buttons = event.buttons();
+        const Qt::KeyboardModifiers keys = event.modifiers();
+        TShiftState shift{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),
+                          keys.testFlag(Qt::AltModifier), buttons.testFlag(Qt::LeftButton),
+                          buttons.testFlag(Qt::RightButton), buttons.testFlag(Qt::MiddleButton)};
+        image_.OnMouseMove(&image_, shift, pixel.x(), pixel.y());
+    }
     void UpdateOpaqueness()
     {
         TPicture* picture = image_.Picture();
