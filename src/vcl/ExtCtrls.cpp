@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,29 +60,56 @@ protected:
         UpdateOpaqueness();
         QWidget::resizeEvent(event);
     }
+    void showEvent(QShowEvent* event) override
+    {
+        WatchWindow();
+        QWidget::showEvent(event);
+    }
     // Over the view's own window pixels, or anywhere while a button holds the pointer.
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        const QPoint pixel = PixelUnder(*event);
+        const QPoint pixel = PixelUnder(*event, *this);
         if (event->buttons() != Qt::NoButton || rect().contains(pixel)) Report(*event, pixel);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == watchedWindow_ && IsPointerEvent(*event)) pointerInWindow_ = static_cast<QMouseEvent*>(event)->scenePosition();
         if (watched == parentWidget() && event->type() == QEvent::MouseMove && isVisible()) {
             const auto& move = *static_cast<QMouseEvent*>(event);
-            const QPoint pixel = PixelUnder(move);
+            const QPoint pixel = PixelUnder(move, *parentWidget());
             if (rect().contains(pixel)) Report(move, pixel);
         }
         return false;
     }
 
 private:
+    static bool IsPointerEvent(const QEvent& event)
+    {
+        return event.type() == QEvent::MouseMove || event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease;
+    }
+    // The window takes the pointer's place from the window system exactly, in fractions of its
+    // own pixels; Qt rounds it for the widget, and when it makes up the move that brings the
+    // pointer into a widget it even takes it back from the window's rounded place on the screen.
+    void WatchWindow()
+    {
+        QWindow* window = this->window()->windowHandle();
+        if (!window || window == watchedWindow_) return;
+        window->installEventFilter(this);
+        watchedWindow_ = window;
+    }
+    // The pointer's place in the window: the window's own while it belongs to this event.
+    QPointF PointerInWindow(const QMouseEvent& event, const QWidget& receiver) const
+    {
+        const QPointF rounded = event.position() + QPointF(receiver.mapTo(window(), QPoint(0, 0)));
+        const QPointF offBy = pointerInWindow_ - rounded;
+        return std::abs(offBy.x()) < 1 && std::abs(offBy.y()) < 1 ? pointerInWindow_ : rounded;
+    }
     // The view pixel shown on the window pixel that the pointer's hot spot is on.
-    QPoint PixelUnder(const QMouseEvent& event) const
+    QPoint PixelUnder(const QMouseEvent& event, const QWidget& receiver) const
     {
         const double scale = devicePixelRatioF();
         const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
-        const QPointF hotSpot = event.scenePosition() * scale;
+        const QPointF hotSpot = PointerInWindow(event, receiver) * scale;
         const auto windowPixel = [](double at) { return static_cast<int>(std::floor(at + kRoundingSlack)); };
         return {PixelAxis{scale, corner.x()}.ViewPixel(windowPixel(hotSpot.x())),
                 PixelAxis{scale, corner.y()}.ViewPixel(windowPixel(hotSpot.y()))};
@@ -104,6 +132,8 @@ private:
     }
 
     TImage& image_;
+    QWindow* watchedWindow_ = nullptr;  // the form's window, which outlives the view
+    QPointF pointerInWindow_{-1, -1};
 };
 
 }  // namespace
