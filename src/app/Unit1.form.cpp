@@ -57,6 +57,8 @@ const TFormDescription Form1Description{
         {"Label5", TComponentKind::Label, "", 352, 232, 3, 13},
         {"Label6", TComponentKind::Label, "", 472, 232, 3, 13},
     },
+    // The frame views and the empty places over them; the player's panel and the pie stay in sight.
+    .scrolling = {"GroupBox1", "GroupBox2", "Image3", "Image4", "Image5", "Image6", "Image7", "Label4", "Label5", "Label6"},
 };
 
 const THandlerTable Form1Handlers{

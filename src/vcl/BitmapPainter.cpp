@@ -47,6 +47,9 @@ void PaintBitmap(QPainter& painter, const TBitmap& bitmap, const QRect& exposed)
     const TBitmap::Image& image = *bitmap.image();
     const QRect area = exposed & QRect(0, 0, image.width, image.height);
     if (area.isEmpty()) return;
+    // On a scaled window each window pixel shows one whole picture pixel, never a blend of two:
+    // the pointer reads the picture pixel by PixelAxis, which is how Qt places them unsmoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Copying the exposed part first keeps Qt from converting the whole picture.
     painter.drawImage(area.topLeft(), image.IsDib() ? ExposedPartAsRgb32(image, area) : image.picture.copy(area));
 }

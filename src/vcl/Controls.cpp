@@ -47,12 +47,12 @@ protected:
 
 TControl::TControl(std::string name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {}
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
+int TControl::Left() const { return widget_->x() + scrolledAcross_; }
+int TControl::Top() const { return widget_->y() + scrolledDown_; }
 int TControl::Width() const { return widget_->width(); }
 int TControl::Height() const { return widget_->height(); }
-void TControl::SetLeft(int left) { widget_->move(left, widget_->y()); }
-void TControl::SetTop(int top) { widget_->move(widget_->x(), top); }
+void TControl::SetLeft(int left) { widget_->move(left - scrolledAcross_, widget_->y()); }
+void TControl::SetTop(int top) { widget_->move(widget_->x(), top - scrolledDown_); }
 void TControl::SetWidth(int width) { widget_->resize(width, widget_->height()); }
 void TControl::SetHeight(int height) { widget_->resize(widget_->width(), height); }
 
@@ -71,6 +71,15 @@ void TControl::SetCursor(TCursor cursor)
 }
 
 void TControl::Refresh() { widget_->repaint(); }
+
+void TControl::SetScrolledBy(int across, int down)
+{
+    const int left = Left();
+    const int top = Top();
+    scrolledAcross_ = across;
+    scrolledDown_ = down;
+    widget_->move(left - across, top - down);
+}
 
 TGraphicControl::TGraphicControl(std::string name, QWidget* widget) : TControl(std::move(name), widget)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Visible controls: a place and size in pixels relative to the parent's client area,
-// written at once and read back as written.
+// written at once and read back as written, also while a scrolling area has moved the control
+// on the screen.
 #include "Classes.h"
 
 class QWidget;
@@ -26,12 +27,16 @@ public:
     TCursor Cursor() const { return cursor_; }
     // Repaints at once, before returning, without dispatching other queued messages.
     void Refresh();
+    // The scrolling area the control lies in shows it that far left and up of its place.
+    void SetScrolledBy(int across, int down);
 
     QWidget* widget() const { return widget_; }
 
 private:
     QWidget* widget_;  // owned by its Qt parent
     TCursor cursor_ = TCursor::crDefault;
+    int scrolledAcross_ = 0;
+    int scrolledDown_ = 0;
 };
 
 // A control without a window of its own (an image, a label): drawn on its parent's surface, so

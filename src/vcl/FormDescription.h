@@ -43,4 +43,7 @@ struct TFormDescription {
     int fontHeight;  // pixels
     std::string menu;
     std::vector<TComponentDescription> components;
+    // Controls of the form itself that scroll, with what lies in them, once they reach past the
+    // client area's edges; every other control stays in its place, above them.
+    std::vector<std::string> scrolling = {};
 };

@@ -15,11 +15,13 @@
 #include <iostream>
 #include <map>
 
+#include "Controls.h"
 #include "DisplayAccess.h"
 #include "FocusFrame.h"
 #include "FormBuilder.h"
 #include "KeyboardStyle.h"
 #include "QtText.h"
+#include "ScrollingArea.h"
 #include "SysUtils.h"
 
 namespace {
@@ -142,6 +144,21 @@ TForm::TForm(TComponent*, const TFormDescription& description, const THandlerTab
 
     impl_->components = BuildComponents(*this, window, description, handlers);
     for (const auto& component : impl_->components) impl_->byName[component->Name()] = component.get();
+    ScrollTogether(description.scrolling);
+}
+
+void TForm::ScrollTogether(const std::vector<std::string>& names)
+{
+    if (names.empty()) return;
+    QWidget* client = impl_->window->centralWidget();
+    std::vector<TControl*> scrolled;
+    for (const std::string& name : names) {
+        auto* control = Component<TControl>(name);
+        if (control->widget()->parentWidget() != client)
+            throw std::runtime_error("form description, " + name + ": only the form's own controls scroll");
+        scrolled.push_back(control);
+    }
+    new ScrollingArea(client, std::move(scrolled));  // owned by the client area
 }
 
 TForm::~TForm() = default;

@@ -68,6 +68,8 @@ public:
     QMainWindow* window() const;
 
 private:
+    void ScrollTogether(const std::vector<std::string>& names);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

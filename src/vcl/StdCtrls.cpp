@@ -14,9 +14,12 @@ TGroupBox::TGroupBox(std::string name, QWidget* parent)
 std::string TGroupBox::Caption() const { return FromQString(box_->title()); }
 void TGroupBox::SetCaption(const std::string& caption) { box_->setTitle(ToQString(caption)); }
 
+// A style sheet takes over the box's background, which a box keeps opaque: what scrolls beneath
+// it must not show through, the strip of its caption above the line included.
 void TGroupBox::SetFlat(bool flat)
 {
-    box_->setStyleSheet(flat ? "QGroupBox { border: 1px solid black; margin-top: 6px; }"
+    box_->setStyleSheet(flat ? "QGroupBox { border: 1px solid black; margin-top: 6px;"
+                               " background-color: palette(window); background-clip: margin; }"
                                "QGroupBox::title { subcontrol-origin: margin; left: 8px; }"
                              : "");
 }

@@ -2,17 +2,14 @@
 // on the form around and beneath it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <sstream>
 
+#include "PieChart.h"
 #include "ProgramSession.h"
 #include "TestBitmaps.h"
 #include "WindowPlaces.h"
 
 namespace {
-
-const Rgb kRedSlice{255, 0, 0}, kGreenSlice{0, 128, 0}, kBlueSlice{0, 0, 255};
 
 struct Picture {
     const char* name;
@@ -38,13 +35,6 @@ Rgb Quadrants64(int x, int y)
     return colours[y / 32][x / 32];
 }
 
-std::string Describe(const std::vector<int>& counts)
-{
-    std::ostringstream text;
-    text << "red slice " << counts[0] << " px, green slice " << counts[1] << " px, blue slice " << counts[2] << " px";
-    return text.str();
-}
-
 class PieFixture : public ::testing::Test {
 protected:
     // Selects the only file with the pointer, presses Play and waits for the picture.
@@ -67,33 +57,6 @@ protected:
     }
     Point OverPixel(Point pixel) const { return session_.Screen(places::kView.x + pixel.x, places::kView.y + pixel.y); }
 
-    // The pixels of each slice's colour in the chart.
-    std::vector<int> SliceAreas() const
-    {
-        const Screenshot shot = session_.Display().Shoot();
-        const Area chart = session_.ClientArea(places::kChartLeft, places::kChartTop, places::kChartWidth, places::kChartHeight);
-        return {shot.Count(chart, kRedSlice), shot.Count(chart, kGreenSlice), shot.Count(chart, kBlueSlice)};
-    }
-    // The slices' areas stand in the proportion of the colour's red, green and blue.
-    static bool ShowsPieOf(const std::vector<int>& areas, const Rgb& colour)
-    {
-        const double total = areas[0] + areas[1] + areas[2];
-        const double components = colour.red + colour.green + colour.blue;
-        if (total < 1000) return false;
-        const double expected[3] = {colour.red / components, colour.green / components, colour.blue / components};
-        for (int i = 0; i < 3; ++i)
-            if (std::abs(areas[i] / total - expected[i]) > 0.05) return false;
-        return true;
-    }
-    // Waits for the pie of that colour; on failure says what the chart showed last.
-    ::testing::AssertionResult PieBecomes(const Rgb& colour) const
-    {
-        std::vector<int> areas;
-        if (Eventually([&] { return ShowsPieOf(areas = SliceAreas(), colour); }, 5000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the pie does not show " << ToString(colour) << "; the chart shows "
-                                             << Describe(areas);
-    }
-
     ProgramSession session_;
 };
 
@@ -108,7 +71,7 @@ TEST_P(PieTest, FollowsThePointerOverThePicture)
     for (const Point& pixel : picture.pointerPath) {
         SCOPED_TRACE("pointer over pixel " + std::to_string(pixel.x) + ", " + std::to_string(pixel.y));
         session_.Display().MoveTo(OverPixel(pixel));
-        EXPECT_TRUE(PieBecomes(picture.colourAt(pixel.x, pixel.y)));
+        EXPECT_TRUE(PieBecomes(session_, picture.colourAt(pixel.x, pixel.y)));
     }
     EXPECT_TRUE(session_.ProgramRunning()) << session_.HowItEnded();
 }
@@ -131,11 +94,11 @@ TEST_F(PieDragTest, OutOfTheViewReadsOutsideThePicture)
     ShowPicture(picture);
     if (HasFatalFailure()) return;
     session_.Display().Press(OverPixel({60, 60}));
-    ASSERT_TRUE(PieBecomes({255, 255, 0}));
+    ASSERT_TRUE(PieBecomes(session_, {255, 255, 0}));
     session_.Display().MoveTo(OverPixel({150, 20}));
-    EXPECT_TRUE(PieBecomes({255, 255, 255}));
+    EXPECT_TRUE(PieBecomes(session_, {255, 255, 255}));
     session_.Display().MoveTo(OverPixel({3, 3}));
-    EXPECT_TRUE(PieBecomes({255, 0, 0}));
+    EXPECT_TRUE(PieBecomes(session_, {255, 0, 0}));
     session_.Display().Release();
     EXPECT_TRUE(session_.ProgramRunning()) << session_.HowItEnded();
 }

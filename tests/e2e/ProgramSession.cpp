@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -31,7 +32,8 @@ std::string SanitizerOptions()
     return std::string(options ? options : "") + (options && *options ? ":" : "") + "suppressions=" + ASAN_SUPPRESSIONS;
 }
 
-ProgramSession::ProgramSession()
+ProgramSession::ProgramSession(double scale)
+    : scale_(scale), display_({Scaled(1280), Scaled(1024)})
 {
     std::string pattern = (fs::temp_directory_path() / "framescope-e2e-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the run");
@@ -51,11 +53,14 @@ bool ProgramSession::Start()
 {
     const fs::path runtime = MadeFolder(root_ / "runtime");
     fs::permissions(runtime, fs::perms::owner_all);
+    std::ostringstream scale;
+    scale << scale_;
     program_ = std::make_unique<ChildProcess>(std::vector<std::string>{FRAMESCOPE},
                                               Environment{{"DISPLAY", display_.Name()},
                                                           {"HOME", home_.string()},
                                                           {"XDG_RUNTIME_DIR", runtime.string()},
                                                           {"QT_QPA_PLATFORM", "xcb"},
+                                                          {"QT_SCALE_FACTOR", scale.str()},
                                                           {"ASAN_OPTIONS", SanitizerOptions()}},
                                               pictures_.string());
     std::vector<std::string> windows;
@@ -66,11 +71,11 @@ bool ProgramSession::Start()
     // begins. Below the chart's own place, nothing white lies above it in its column.
     int chartTop = -1;
     const bool painted = Eventually([&] {
-        chartTop = display_.Shoot().FirstRowOf(kChartWhite, window_.x + kChartLeft + 10, window_.y + kChartTop);
+        chartTop = display_.Shoot().FirstRowOf(kChartWhite, window_.x + Scaled(kChartLeft + 10), window_.y + Scaled(kChartTop));
         return chartTop >= 0;
     });
     if (!painted) return false;
-    client_ = {window_.x, chartTop - kChartTop};
+    client_ = {window_.x, chartTop - Scaled(kChartTop)};
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // One run of the built window program on a display of its own, started in a folder of the
 // test's (which its lists show) with a home folder of the test's (where the export writes).
-// Places are given in the window's client area, as the form describes its controls.
+// Places are given in the window's client area, as the form describes its controls; on a
+// window Qt scales, they are turned into the screen's pixels.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,7 +19,8 @@ std::string SanitizerOptions();
 
 class ProgramSession {
 public:
-    ProgramSession();
+    // The window scaled by Qt (QT_SCALE_FACTOR) by scale, on a screen as much larger.
+    explicit ProgramSession(double scale = 1);
     ~ProgramSession();
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
@@ -32,12 +35,19 @@ public:
     std::string HowItEnded() const;
 
     const VirtualDisplay& Display() const { return display_; }
-    Point Screen(int clientX, int clientY) const { return {client_.x + clientX, client_.y + clientY}; }
+    double Scale() const { return scale_; }
+    // A length of the client area in the screen's pixels.
+    int Scaled(int length) const { return static_cast<int>(std::lround(length * scale_)); }
+    Point Screen(int clientX, int clientY) const { return {client_.x + Scaled(clientX), client_.y + Scaled(clientY)}; }
     Point WindowOrigin() const { return window_; }
-    Rgb ClientPixel(const Screenshot& shot, int x, int y) const { return shot.Pixel(client_.x + x, client_.y + y); }
-    Area ClientArea(int left, int top, int width, int height) const { return {client_.x + left, client_.y + top, width, height}; }
+    Rgb ClientPixel(const Screenshot& shot, int x, int y) const { return shot.Pixel(client_.x + Scaled(x), client_.y + Scaled(y)); }
+    Area ClientArea(int left, int top, int width, int height) const
+    {
+        return {client_.x + Scaled(left), client_.y + Scaled(top), Scaled(width), Scaled(height)};
+    }
 
 private:
+    double scale_;
     std::filesystem::path root_, pictures_, home_;
     VirtualDisplay display_;
     std::unique_ptr<ChildProcess> program_;

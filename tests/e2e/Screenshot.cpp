@@ -14,12 +14,14 @@ std::string ToString(const Rgb& colour)
         .append(")");
 }
 
-Screenshot Screenshot::FromPpm(const std::string& ppm)
+Screenshot Screenshot::FromPpm(const std::string& ppm, int left, int top)
 {
     std::istringstream in(ppm);
     std::string magic;
     int maximum = 0;
     Screenshot shot;
+    shot.left_ = left;
+    shot.top_ = top;
     in >> magic >> shot.width_ >> shot.height_ >> maximum;
     in.get();  // the one blank before the samples
     if (!in || magic != "P6" || maximum != 255 || shot.width_ <= 0 || shot.height_ <= 0)
@@ -33,6 +35,8 @@ Screenshot Screenshot::FromPpm(const std::string& ppm)
 
 Rgb Screenshot::Pixel(int x, int y) const
 {
+    x -= left_;
+    y -= top_;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
     return {p[0], p[1], p[2]};
@@ -48,7 +52,7 @@ int Screenshot::Count(const Area& area, const Rgb& colour) const
 
 int Screenshot::FirstRowOf(const Rgb& colour, int x, int top) const
 {
-    for (int y = top; y < height_; ++y)
+    for (int y = top; y < top_ + height_; ++y)
         if (Pixel(x, y) == colour) return y;
     return -1;
 }

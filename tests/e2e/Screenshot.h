@@ -17,12 +17,12 @@ struct Area {
 
 class Screenshot {
 public:
-    // From a binary portable pixmap (P6, 8 bits a sample).
-    static Screenshot FromPpm(const std::string& ppm);
+    // From a binary portable pixmap (P6, 8 bits a sample) of the screen from left, top on.
+    static Screenshot FromPpm(const std::string& ppm, int left = 0, int top = 0);
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // Black outside the screen.
+    // In the screen's places; black outside what was shot.
     Rgb Pixel(int x, int y) const;
     // How many pixels of the area have exactly that colour.
     int Count(const Area& area, const Rgb& colour) const;
@@ -30,6 +30,7 @@ public:
     int FirstRowOf(const Rgb& colour, int x, int top) const;
 
 private:
+    int left_ = 0, top_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<std::uint8_t> pixels_;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,7 +37,7 @@ bool ServerReady(int fd)
 }
 
 // A server on that display, or none when the display is taken.
-std::unique_ptr<ChildProcess> StartServer(int display)
+std::unique_ptr<ChildProcess> StartServer(int display, ScreenSize size)
 {
     // The server inherits the writing end alone.
     int pipe[2];
@@ -49,7 +50,7 @@ std::unique_ptr<ChildProcess> StartServer(int display)
             // Without -noreset the server starts afresh whenever its last client goes, such as
             // one xdotool call, and refuses whoever connects meanwhile, such as the program.
             std::vector<std::string>{"Xvfb", DisplayName(display), "-displayfd", Number(pipe[1]), "-noreset",
-                                     "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                     "-screen", "0", Number(size.width) + "x" + Number(size.height) + "x24", "-nolisten", "tcp"},
             Environment{});
         ::close(pipe[1]);
         pipe[1] = -1;
@@ -66,12 +67,12 @@ std::unique_ptr<ChildProcess> StartServer(int display)
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(ScreenSize size)
 {
     const int first = static_cast<int>(::getpid()) % kDisplays;
     for (int i = 0; i < kDisplays && !server_; ++i) {
         const int display = kFirstDisplay + (first + i) % kDisplays;
-        server_ = StartServer(display);
+        server_ = StartServer(display, size);
         name_ = DisplayName(display);
     }
     if (!server_) throw std::runtime_error("no free display for Xvfb");
@@ -89,6 +90,16 @@ void VirtualDisplay::Click(Point at) const { XDoTool({"mousemove", Number(at.x),
 void VirtualDisplay::Press(Point at) const { XDoTool({"mousemove", Number(at.x), Number(at.y), "mousedown", "1"}); }
 void VirtualDisplay::Release() const { XDoTool({"mouseup", "1"}); }
 
+void VirtualDisplay::Wheel(Point at, int notches, bool across) const
+{
+    // The X server's buttons 4 and 5 are the wheel's notches up and down.
+    std::vector<std::string> arguments{"mousemove", Number(at.x), Number(at.y)};
+    if (across) arguments.insert(arguments.end(), {"keydown", "shift"});
+    arguments.insert(arguments.end(), {"click", "--repeat", Number(std::abs(notches)), "--delay", "10", notches < 0 ? "4" : "5"});
+    if (across) arguments.insert(arguments.end(), {"keyup", "shift"});
+    XDoTool(arguments);
+}
+
 void VirtualDisplay::Keys(const std::vector<std::string>& keys) const
 {
     std::vector<std::string> arguments{"key", "--delay", "20"};
@@ -101,6 +112,13 @@ void VirtualDisplay::Type(const std::string& text) const { XDoTool({"type", "--d
 Screenshot VirtualDisplay::Shoot() const
 {
     return Screenshot::FromPpm(RunCommand({"import", "-window", "root", "-depth", "8", "ppm:-"}, {{"DISPLAY", name_}}));
+}
+
+Screenshot VirtualDisplay::Shoot(const Area& area) const
+{
+    const std::string crop = Number(area.width) + "x" + Number(area.height) + "+" + Number(area.left) + "+" + Number(area.top);
+    return Screenshot::FromPpm(RunCommand({"import", "-window", "root", "-crop", crop, "-depth", "8", "ppm:-"}, {{"DISPLAY", name_}}),
+                               area.left, area.top);
 }
 
 std::vector<std::string> VirtualDisplay::Windows(const std::string& title) const
