@@ -1,4 +1,4 @@
-// TMyAVI::GetFrame over every frame of three videos in order, the way the conversion asks for
+// TMyAVI::GetFrame over every frame of four videos in order, the way the conversion asks for
 // them, beside the ffmpeg command decoding the same files to bgr24. Both report the time a frame.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,8 @@ const Video kVideos[] = {
     {"MotionJpeg_1280x720", 1280, 720, "-c:v mjpeg"},
     {"Mpeg4Part2_1280x720", 1280, 720, "-c:v mpeg4"},
     {"H264_1920x1080", 1920, 1080, "-c:v libx264 -pix_fmt yuv420p"},
+    // 480p at 16:9: a width the scaler's vector code cannot write straight into DIB rows.
+    {"H264_854x480", 854, 480, "-c:v libx264 -pix_fmt yuv420p"},
 };
 
 std::filesystem::path folder;

@@ -16,6 +16,16 @@ namespace {
 constexpr std::size_t kPixelOffset = 64;
 constexpr std::size_t kHeaderOffset = kPixelOffset - sizeof(BITMAPINFOHEADER);
 
+// The scaler's vector code (yuv420p and yuv422p to bgr24, and the packed output of its other
+// paths) writes whole blocks of up to 16 pixels. A DIB row of any other width is too short for
+// them: the last block runs over the row written before it (bottom-up, its first pixels) and,
+// for the first row, past the caller's block; and where the row has no room for the last
+// 8-pixel block, its pixels stay unconverted. Such widths go through rows of whole blocks.
+bool WritesStraight(int width) { return width % 16 == 0; }
+
+// Starting on 64-byte boundaries, as the DIB's rows do.
+std::size_t ScratchStride(int width) { return (static_cast<std::size_t>(width + 15) / 16 * 16 * 3 + 63) / 64 * 64; }
+
 }  // namespace
 
 DibConverter::DibConverter() = default;
@@ -30,9 +40,28 @@ bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std:
     const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
     if (!PrepareScaler(setup)) return false;
     const std::size_t stride = RowStride(width);
-    std::uint8_t* const rows[4] = {pixels + (static_cast<std::size_t>(height) - 1) * stride};
-    const int strides[4] = {-static_cast<int>(stride)};
+    const auto rows = static_cast<std::size_t>(height);
+    if (WritesStraight(width)) return Scale(frame, pixels + (rows - 1) * stride, -static_cast<std::ptrdiff_t>(stride));
+
+    const std::size_t scratchStride = ScratchStride(width);
+    if (!PrepareScratch(scratchStride * rows) || !Scale(frame, scratch_->data, static_cast<std::ptrdiff_t>(scratchStride)))
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (std::size_t row = 0; row < rows; ++row)
+        std::memcpy(pixels + (rows - 1 - row) * stride, scratch_->data + row * scratchStride, rowBytes);
+    return true;
+}
+
+bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride) {
+    std::uint8_t* const rows[4] = {firstRow};
+    const int strides[4] = {static_cast<int>(stride)};
     return sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides) > 0;
+}
+
+bool DibConverter::PrepareScratch(std::size_t size) {
+    if (scratch_ && scratch_->size >= size) return true;
+    scratch_.reset(av_buffer_alloc(size));
+    return scratch_ != nullptr;
 }
 
 bool DibConverter::PrepareDib(int width, int height) {

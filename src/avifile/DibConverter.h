@@ -31,10 +31,13 @@ private:
 
     bool PrepareDib(int width, int height);
     bool PrepareScaler(const Setup& setup);
+    bool PrepareScratch(std::size_t size);
+    bool Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride);
 
     BufferPtr dib_;
     int dibWidth_ = 0;
     int dibHeight_ = 0;
+    BufferPtr scratch_;  // rows of widths the scaler cannot write straight into a DIB
     ScalerPtr scaler_;
     Setup scalerSetup_{};
 };

@@ -40,6 +40,11 @@ const std::vector<Video>& Videos()
         {"long.mp4", std::string(kSource) + " -frames:v 300 -c:v libx264 -bf 3 -g 25"},
         {"long.ts", "-i long.mp4 -c copy"},
         {"mp4.avi", "-i bframes.mp4 -c copy -f mp4"},
+        // Widths that are no multiple of 16, which the scaler cannot write straight into DIB
+        // rows: 480p at 16:9, and 1080 rows turned upright to 1080 columns, as a phone's are.
+        {"480p.mp4", "-f lavfi -i testsrc2=size=854x16:rate=25 -frames:v 3 -c:v libx264"},
+        {"lying.mp4", "-f lavfi -i testsrc2=size=16x1080:rate=25 -frames:v 3 -c:v libx264"},
+        {"upright.mp4", "-i lying.mp4 -c copy -metadata:s:v rotate=90"},
     };
     return videos;
 }

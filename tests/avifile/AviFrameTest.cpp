@@ -400,6 +400,123 @@ TEST_F(AviFrames, ScalesToTheWantedSize) {
     EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference.at(3), 160, 120), kTolerance);
 }
 
+// ---- Widths the scaler's vector code cannot write straight into DIB rows ----
+
+struct WidthCase {
+    const char* name;
+    const char* made;  // the video's own size
+    int width;         // the frames asked for
+    int height;
+    const char* options;
+};
+
+// The vector code writes 16 pixels at a time: widths of 1 to 6 past a multiple of 8 lost their
+// last columns, other widths that are no multiple of 16 wrote over the first pixels of the row
+// before and past the caller's block. 96 is a control; an odd height, a scaled frame and
+// uncompressed rows take other paths of the scaler.
+const WidthCase kWidthCases[] = {
+    {"Mpeg4At96", "96x16", 96, 16, "-c:v mpeg4"},
+    {"Mpeg4At98", "98x16", 98, 16, "-c:v mpeg4"},
+    {"Mpeg4At100", "100x16", 100, 16, "-c:v mpeg4"},
+    {"Mpeg4At104", "104x16", 104, 16, "-c:v mpeg4"},
+    {"Mpeg4At854", "854x16", 854, 16, "-c:v mpeg4"},
+    {"MotionJpeg422At101", "101x16", 101, 16, "-c:v mjpeg -pix_fmt yuvj422p"},
+    {"MotionJpeg422At854", "854x16", 854, 16, "-c:v mjpeg -pix_fmt yuvj422p"},
+    {"MotionJpeg422At98x15", "98x15", 98, 15, "-c:v mjpeg -pix_fmt yuvj422p"},
+    {"MotionJpegScaledTo98x15", "320x16", 98, 15, "-c:v mjpeg"},
+    {"UncompressedAt854", "854x16", 854, 16, "-c:v rawvideo -pix_fmt bgr24"},
+};
+void PrintTo(const WidthCase& width, std::ostream* out) { *out << width.name; }
+
+constexpr int kWidthFrames = 3;
+// Bytes past the caller's block, and the mark they and its row fill carry.
+constexpr std::size_t kMarked = 64;
+constexpr std::uint8_t kMark = 0xA5;
+
+class WidthVideos {
+public:
+    static WidthVideos& Get() {
+        static WidthVideos videos;
+        return videos;
+    }
+    std::string Path(const WidthCase& c) const { return folder_ + "/" + c.name + ".avi"; }
+    std::vector<Bytes> Reference(const WidthCase& c) const { return ReadReferenceFrames(Request(folder_, c)); }
+
+private:
+    WidthVideos() {
+        std::string recipe;
+        for (const WidthCase& c : kWidthCases) recipe += Command("", c) + "\n";
+        folder_ = SharedFixtureFolder(recipe, [](const std::string& folder) {
+            std::vector<ReferenceRequest> requests;
+            for (const WidthCase& c : kWidthCases) {
+                RunFfmpeg(Command(folder, c));
+                requests.push_back(Request(folder, c));
+            }
+            WriteReferenceFrames(requests);
+        });
+    }
+
+    // testsrc, not testsrc2, which rounds odd widths down.
+    static std::string Command(const std::string& folder, const WidthCase& c) {
+        return std::string("-f lavfi -i testsrc=size=") + c.made + ":rate=25 -frames:v " + std::to_string(kWidthFrames) +
+               " " + c.options + " '" + folder + "/" + c.name + ".avi'";
+    }
+    static ReferenceRequest Request(const std::string& folder, const WidthCase& c) {
+        return {folder + "/" + c.name + ".avi", c.width, c.height, folder + "/" + c.name + ".bgr24"};
+    }
+
+    std::string folder_;
+};
+
+class WidthFrames : public AviFrames, public ::testing::WithParamInterface<WidthCase> {};
+
+// Through each way out of the layer: its own DIB, the caller's memory, a held frame. The
+// caller's block lies in memory with bytes marked around it, which must stay as they were.
+TEST_P(WidthFrames, EveryColumnAsFfmpegConvertsIt) {
+    const WidthCase& c = GetParam();
+    const std::vector<Bytes> reference = WidthVideos::Get().Reference(c);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidthFrames));
+    OpenedVideo video(WidthVideos::Get().Path(c), c.width, c.height);
+    ASSERT_TRUE(video.HasReader());
+    ASSERT_EQ(video.Length(), kWidthFrames);
+    const PGETFRAME reader = AVIStreamGetFrameOpen(video.Stream(), &video.wanted);
+    ASSERT_NE(reader, nullptr);
+
+    const std::size_t stride = (static_cast<std::size_t>(c.width) * 3 + 3) / 4 * 4;
+    const std::size_t block = stride * static_cast<std::size_t>(c.height);
+    const auto marksKept = [&](const Bytes& memory) {
+        for (std::size_t row = 0; row < static_cast<std::size_t>(c.height); ++row)
+            for (std::size_t at = row * stride + static_cast<std::size_t>(c.width) * 3; at < (row + 1) * stride; ++at)
+                if (memory[at] != kMark) return false;
+        return std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(block), memory.end(),
+                           [](std::uint8_t byte) { return byte == kMark; });
+    };
+
+    for (int position = 0; position < kWidthFrames; ++position) {
+        const BITMAPINFOHEADER* dib = video.Frame(position);
+        ASSERT_NE(dib, nullptr) << "frame " << position;
+        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], c.width, c.height), kTolerance)
+            << "frame " << position;
+
+        Bytes into(block + kMarked, kMark);
+        ASSERT_TRUE(AVIStreamGetFrameInto(reader, position, into.data())) << "frame " << position;
+        EXPECT_LE(LargestDifference(into.data(), reference[position], c.width, c.height), kTolerance)
+            << "frame " << position;
+        EXPECT_TRUE(marksKept(into)) << "frame " << position;
+
+        const PDECODEDFRAME held = AVIStreamGetDecodedFrame(reader, position);
+        ASSERT_NE(held, nullptr) << "frame " << position;
+        Bytes converted(block + kMarked, kMark);
+        EXPECT_TRUE(AVIDecodedFrameConvertInto(held, converted.data())) << "frame " << position;
+        AVIDecodedFrameRelease(held);
+        EXPECT_EQ(converted, into) << "frame " << position;
+    }
+    AVIStreamGetFrameClose(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WidthFrames, ::testing::ValuesIn(kWidthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Damaged files: nothing may crash or hang, and what is intact still decodes ----
 
 TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut) {
