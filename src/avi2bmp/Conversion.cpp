@@ -52,14 +52,15 @@ std::string CodecName(const AVISTREAMINFOA& stream)
     return printable ? " (" + name + ")" : "";
 }
 
+int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 // The threads of a decoder that has the cores to itself: two a core kept them busier than
 // FFmpeg's own choice of one a core and one more (H.264 with B-frames, 300 frames at 1080p on two
 // cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower.
 int DecoderThreadsOfOne()
 {
     constexpr int kMostDecoderThreads = 16;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::min(2 * cores, kMostDecoderThreads);
+    return std::min(2 * Cores(), kMostDecoderThreads);
 }
 
 // Frames that stand alone decode on every core, one reader a core on a share of its own, each
@@ -69,7 +70,7 @@ int DecoderThreadsOfOne()
 std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
 {
     std::vector<std::unique_ptr<FrameReader>> readers;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = Cores();
     const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(reader.VideoStream.get());
     const int threads = sideBySide ? 1 : DecoderThreadsOfOne();
     const int wanted = sideBySide ? std::min(cores, files) : 1;
@@ -171,7 +172,8 @@ std::string OtherFrameNames(const std::string& folder, int digits)
     std::error_code error;
     int found = 0;
     std::optional<int> width;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         const auto named = FrameNameDigitsOf(entry->path().filename().string());
         if (!named || *named == digits) continue;
         ++found;

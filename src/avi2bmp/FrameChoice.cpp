@@ -144,7 +144,8 @@ std::optional<FramePoint> ParseFramePoint(const std::string& text)
 
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale)
 {
-    return ChooseFramesBy(choice, frameCount, [=](std::int64_t nanoseconds) { return PositionAt(nanoseconds, rate, scale); });
+    return ChooseFramesBy(choice, frameCount,
+                          [=](std::int64_t nanoseconds) { return PositionAt(nanoseconds, rate, scale); });
 }
 
 // The last frame whose time is at or before the time asked for; the first frame's time is 0.

@@ -15,7 +15,8 @@ constexpr std::size_t kQueuedFrames = 3;
 }  // namespace
 
 FrameWriter::FrameWriter(std::string folder, int digits, ProgressBar& progress)
-    : folder_(std::move(folder)), digits_(digits), progress_(progress), queue_(kQueuedFrames), thread_([this] { WriteQueuedFrames(); })
+    : folder_(std::move(folder)), digits_(digits), progress_(progress), queue_(kQueuedFrames),
+      thread_([this] { WriteQueuedFrames(); })
 {
 }
 
