@@ -105,8 +105,7 @@ void TMyAVI::GetFrame(TBitmap* target, int index)
 {
     if (!target || StreamInfo->dwLength == 0 || static_cast<std::uint32_t>(index) >= StreamInfo->dwLength) return;
     // A reader lives for this one call; the stream keeps the decoder's state between calls.
-    const std::unique_ptr<GetFrameObject, FrameReaderClose> reader(
-        AVIStreamGetFrameOpen(VideoStream.get(), FrameFormat.get()));
+    const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(VideoStream.get(), FrameFormat.get()));
     if (!reader) {
         PlainMessageBox("ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.", "Can't find decoder!");
         return;

@@ -4,18 +4,7 @@
 #include <string>
 
 #include "Graphics.h"
-#include "Vfw.h"
-
-// The open file and its stream belong to the reader; it releases them when it lets them go.
-struct AviFileRelease {
-    void operator()(PAVIFILE file) const { AVIFileRelease(file); }
-};
-struct AviStreamRelease {
-    void operator()(PAVISTREAM stream) const { AVIStreamRelease(stream); }
-};
-struct FrameReaderClose {
-    void operator()(PGETFRAME reader) const { AVIStreamGetFrameClose(reader); }
-};
+#include "VfwHandles.h"
 
 // Why the last OpenAVIFile failed, for callers that report it in words of their own.
 enum class TOpenFault { None, CannotRead, NotAvi, NoVideoStream, UnreadableVideoStream, UnusableHeader };
@@ -41,8 +30,8 @@ public:
     void GetFrame(TBitmap* target, int index);
 
     GUID HandlerClsid;
-    std::unique_ptr<AviFileObject, AviFileRelease> AviFile;
-    std::unique_ptr<AviStreamObject, AviStreamRelease> VideoStream;
+    avifile::AviFilePtr AviFile;
+    avifile::AviStreamPtr VideoStream;
     std::unique_ptr<AVIFILEINFOA> FileInfo;
     std::unique_ptr<AVISTREAMINFOA> StreamInfo;
     std::unique_ptr<BITMAPINFOHEADER> FrameFormat;

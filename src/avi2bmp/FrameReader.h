@@ -7,11 +7,7 @@
 #include "MediaFile.h"
 #include "Playvideo.h"
 
-struct DecodedFrameRelease {
-    void operator()(PDECODEDFRAME frame) const { AVIDecodedFrameRelease(frame); }
-};
-// A decoded frame held apart from its reader, to be converted on another thread.
-using DecodedFrame = std::unique_ptr<DecodedFrameObject, DecodedFrameRelease>;
+using DecodedFrame = avifile::DecodedFramePtr;
 
 class FrameReader {
 public:
@@ -39,8 +35,8 @@ public:
 private:
     FrameReader() = default;
 
-    std::unique_ptr<AviFileObject, AviFileRelease> file_;
-    std::unique_ptr<AviStreamObject, AviStreamRelease> stream_;
-    std::unique_ptr<GetFrameObject, FrameReaderClose> frames_;
+    avifile::AviFilePtr file_;
+    avifile::AviStreamPtr stream_;
+    avifile::GetFramePtr frames_;
     std::unique_ptr<avifile::MediaVideo> media_;  // in place of the three above
 };

@@ -39,7 +39,7 @@ const void* DibConverter::Convert(const AVFrame& frame, int width, int height) {
 bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels) {
     const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
     if (!PrepareScaler(setup)) return false;
-    const std::size_t stride = RowStride(width);
+    const std::size_t stride = dib::RowStride(width);
     const auto rows = static_cast<std::size_t>(height);
     if (WritesStraight(width)) return Scale(frame, pixels + (rows - 1) * stride, -static_cast<std::ptrdiff_t>(stride));
 
@@ -67,7 +67,7 @@ bool DibConverter::PrepareScratch(std::size_t size) {
 bool DibConverter::PrepareDib(int width, int height) {
     if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
     dib_.reset();
-    const std::size_t stride = RowStride(width);
+    const std::size_t stride = dib::RowStride(width);
     const std::size_t sizeImage = stride * static_cast<std::size_t>(height);
     dib_.reset(av_buffer_allocz(kPixelOffset + sizeImage));
     if (!dib_) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Decoded frames as packed 24-bit DIBs: the 40-byte header, then the rows bottom-up, three bytes
 // a pixel in the order blue, green, red, each row filled to a multiple of four bytes.
+#include "DibLayout.h"
 #include "FFmpegHandles.h"
 
 #include <cstddef>
@@ -15,12 +16,10 @@ public:
     // The frame scaled to width x height. Null when libswscale cannot read the frame's pixel
     // format. The memory is reused by the next call; the row fill stays zero.
     const void* Convert(const AVFrame& frame, int width, int height);
-    // The same pixels written into the caller's block of RowStride(width) * height bytes, bottom
+    // The same pixels written into the caller's block of dib::PixelBytes(width, height) bytes, bottom
     // row first, so that a frame needs no copy on its way to where it is kept. The row fill is
     // left as the block had it. False as for Convert.
     bool ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels);
-
-    static std::size_t RowStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4; }
 
 private:
     struct Setup {

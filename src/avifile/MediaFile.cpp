@@ -1,6 +1,7 @@
 #include "MediaFile.h"
 
 #include "DibConverter.h"
+#include "DibLayout.h"
 #include "HeldFrame.h"
 #include "MediaDecoder.h"
 #include "MediaDemuxer.h"
@@ -54,7 +55,7 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
     format.biPlanes = 1;
     format.biBitCount = 24;
     format.biCompression = BI_RGB;
-    format.biSizeImage = static_cast<std::uint32_t>(DibConverter::RowStride(format.biWidth) * format.biHeight);
+    format.biSizeImage = static_cast<std::uint32_t>(dib::PixelBytes(format.biWidth, format.biHeight));
     video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{format, {}});
 
     const std::vector<std::int64_t>& timestamps = video->demuxer_->Timestamps();

@@ -2,6 +2,8 @@
 // BmpReader and BmpWriter.
 #include "Graphics.h"
 
+#include "DibLayout.h"
+
 #include "BitmapImage.h"
 #include "BmpReader.h"
 #include "BmpWriter.h"
@@ -188,10 +190,7 @@ const std::uint8_t* TBitmap::ScanLine(int row) const
     return image_->DibRow(row);
 }
 
-std::size_t TBitmap::RowStride(int width)
-{
-    return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-}
+std::size_t TBitmap::RowStride(int width) { return dib::RowStride(width); }
 
 TCanvas* TBitmap::Canvas() { return &canvas_; }
 
