@@ -5,7 +5,7 @@ std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int thre
     std::unique_ptr<FrameReader> reader(new FrameReader);
     reader->avi_ = OpenAviVideo(path).video;
     if (!reader->avi_) return nullptr;
-    AVIStreamSetDecoderThreads(reader->avi_->stream.get(), threads);
+    if (!AVIStreamSetDecoderThreads(reader->avi_->stream.get(), threads)) return nullptr;
     reader->frames_.reset(AVIStreamGetFrameOpen(reader->avi_->stream.get(), &reader->avi_->format));
     if (!reader->frames_) return nullptr;
     return reader;
