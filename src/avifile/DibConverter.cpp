@@ -67,19 +67,10 @@ bool DibConverter::PrepareScratch(std::size_t size) {
 bool DibConverter::PrepareDib(int width, int height) {
     if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
     dib_.reset();
-    const std::size_t stride = dib::RowStride(width);
-    const std::size_t sizeImage = stride * static_cast<std::size_t>(height);
-    dib_.reset(av_buffer_allocz(kPixelOffset + sizeImage));
+    const BITMAPINFOHEADER header = Dib24Format(width, height);
+    dib_.reset(av_buffer_allocz(kPixelOffset + header.biSizeImage));
     if (!dib_) return false;
 
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<std::uint32_t>(sizeImage);
     std::memcpy(dib_->data + kHeaderOffset, &header, sizeof header);
     dibWidth_ = width;
     dibHeight_ = height;

@@ -4,6 +4,8 @@
 // stays inside the layer.
 #include <cstdint>
 
+#include "DibLayout.h"
+
 // ---- Identifiers ----------------------------------------------------------------------------
 
 struct GUID {
@@ -111,6 +113,20 @@ struct BITMAPINFOHEADER {
     std::uint32_t biClrImportant;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The format of 24-bit frames of width x height, bottom-up, as frame readers are asked for them.
+constexpr BITMAPINFOHEADER Dib24Format(int width, int height)
+{
+    BITMAPINFOHEADER format{};
+    format.biSize = sizeof(BITMAPINFOHEADER);
+    format.biWidth = width;
+    format.biHeight = height;
+    format.biPlanes = 1;
+    format.biBitCount = 24;
+    format.biCompression = BI_RGB;
+    format.biSizeImage = static_cast<std::uint32_t>(dib::PixelBytes(width, height));
+    return format;
+}
 
 // ---- Handles --------------------------------------------------------------------------------
 // Each handle is an object the caller owns from the call that gives it until its release call.

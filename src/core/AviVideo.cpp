@@ -16,19 +16,6 @@ int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint
 
 AviOpening Fail(TOpenFault fault) { return {nullptr, fault}; }
 
-BITMAPINFOHEADER FrameFormatOf(int width, int height)
-{
-    BITMAPINFOHEADER format{};
-    format.biSize = sizeof(BITMAPINFOHEADER);
-    format.biWidth = width;
-    format.biHeight = height;
-    format.biPlanes = 1;
-    format.biBitCount = 24;
-    format.biCompression = BI_RGB;
-    format.biSizeImage = static_cast<std::uint32_t>(dib::PixelBytes(width, height));
-    return format;
-}
-
 }  // namespace
 
 AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
@@ -51,7 +38,7 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
     video->height = ClampToInt(video->fileInfo.dwHeight);
     video->frameCount = ClampToInt(video->fileInfo.dwLength);
     video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
-    video->format = FrameFormatOf(video->width, video->height);
+    video->format = Dib24Format(video->width, video->height);
     return {std::move(video), TOpenFault::None};
 }
 
