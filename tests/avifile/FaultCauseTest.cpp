@@ -62,6 +62,29 @@ std::size_t ChunkOffset(const Bytes& file, int frame) {
     return static_cast<std::size_t>(first - file.begin()) + static_cast<std::size_t>(frame) * (8 + kFrameBytes);
 }
 
+avifile::AviFilePtr OpenFile(const std::string& path) {
+    PAVIFILE file = nullptr;
+    if (AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK) return nullptr;
+    return avifile::AviFilePtr(file);
+}
+
+avifile::AviStreamPtr VideoStream(PAVIFILE file) {
+    PAVISTREAM stream = nullptr;
+    if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) != AVIERR_OK) return nullptr;
+    return avifile::AviStreamPtr(stream);
+}
+
+BITMAPINFOHEADER Wanted() {
+    BITMAPINFOHEADER wanted{};
+    wanted.biSize = sizeof wanted;
+    wanted.biWidth = kWidth;
+    wanted.biHeight = kHeight;
+    wanted.biPlanes = 1;
+    wanted.biBitCount = 24;
+    wanted.biCompression = BI_RGB;
+    return wanted;
+}
+
 class FaultCauseTest : public ::testing::Test {
 protected:
     void SetUp() override { AVIFileInit(); }
@@ -117,12 +140,7 @@ TEST_P(FileOpenFaults, OpenTellsWhy) {
     ExpectCause(c.cause);
 
     // The next call that succeeds leaves no cause behind.
-    const avifile::AviFilePtr intact([&] {
-        PAVIFILE opened = nullptr;
-        AVIFileOpenA(&opened, WriteIn(folder, "intact.avi", IntactFile()).c_str(), OF_SHARE_DENY_NONE, nullptr);
-        return opened;
-    }());
-    ASSERT_NE(intact, nullptr);
+    ASSERT_NE(OpenFile(WriteIn(folder, "intact.avi", IntactFile())), nullptr);
     EXPECT_EQ(AVIGetLastError(), 0);
 }
 
@@ -130,29 +148,6 @@ INSTANTIATE_TEST_SUITE_P(Files, FileOpenFaults, ::testing::ValuesIn(kOpenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Its video stream, and a reader of its frames ----
-
-avifile::AviFilePtr OpenFile(const std::string& path) {
-    PAVIFILE file = nullptr;
-    if (AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK) return nullptr;
-    return avifile::AviFilePtr(file);
-}
-
-avifile::AviStreamPtr VideoStream(PAVIFILE file) {
-    PAVISTREAM stream = nullptr;
-    if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) != AVIERR_OK) return nullptr;
-    return avifile::AviStreamPtr(stream);
-}
-
-BITMAPINFOHEADER Wanted(int width = kWidth, int height = kHeight) {
-    BITMAPINFOHEADER wanted{};
-    wanted.biSize = sizeof wanted;
-    wanted.biWidth = width;
-    wanted.biHeight = height;
-    wanted.biPlanes = 1;
-    wanted.biBitCount = 24;
-    wanted.biCompression = BI_RGB;
-    return wanted;
-}
 
 // FFmpeg opens the file again for the stream's packets: what happened to it since counts.
 TEST_F(FaultCauseTest, StreamOfAFileRemovedSinceItOpened) {
