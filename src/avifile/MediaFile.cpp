@@ -23,7 +23,7 @@ ContainerProbe ProbeContainer(const std::string& path) {
     ContainerProbe probe;
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0) {
-        probe.error = FFmpegError(result);
+        probe.error = AVIErrorText(result);
         return probe;
     }
     const FormatContextPtr format(opened);
