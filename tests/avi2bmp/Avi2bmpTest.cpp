@@ -20,7 +20,6 @@
 #include "VideoFixtures.h"
 
 namespace fs = std::filesystem;
-using avitest::Bytes;
 
 namespace {
 
@@ -94,8 +93,8 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_EQ(FilesIn(home_ / "movie"), names);
         for (const std::string& name : names)
-            EXPECT_EQ(avitest::ReadFile((home_ / "movie" / name).string()),
-                      avitest::ReadFile((windowHome / "movie" / name).string()))
+            EXPECT_EQ(ReadFile((home_ / "movie" / name).string()),
+                      ReadFile((windowHome / "movie" / name).string()))
                 << name;
     }
 };
@@ -119,13 +118,13 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
     const Bytes a = avitest::PatternFrame(8, 4, 0), b = avitest::PatternFrame(8, 4, 1);
     spec.streams[0].chunks = {{}, a, Bytes(10, 7), b, {}, avitest::PatternFrame(8, 4, 2)};
     spec.streams[0].rate = 2000;
-    avitest::WriteFile("movie.avi", avitest::WriteAvi(spec));
+    WriteFile("movie.avi", avitest::WriteAvi(spec));
     const std::vector<std::string> fromTheSecond{"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"};
     ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSecond);
-    EXPECT_EQ(avitest::ReadFile((home_ / "movie" / "0003.bmp").string()),
-              avitest::ReadFile((home_ / "movie" / "0002.bmp").string()));
-    EXPECT_EQ(avitest::ReadFile((home_ / "movie" / "0005.bmp").string()),
-              avitest::ReadFile((home_ / "movie" / "0004.bmp").string()));
+    EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()),
+              ReadFile((home_ / "movie" / "0002.bmp").string()));
+    EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()),
+              ReadFile((home_ / "movie" / "0004.bmp").string()));
 }
 
 // Each frame that cannot be read is said, on standard output and once on standard error, and
@@ -162,7 +161,7 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
         spec.streams[0].length = c.claimed;
         spec.totalFrames = c.claimed;
         spec.index = c.index;
-        avitest::WriteFile(c.name, avitest::WriteAvi(spec));
+        WriteFile(c.name, avitest::WriteAvi(spec));
         const CommandResult run = Run({c.name});
         const fs::path folder = home_ / fs::path(c.name).stem();
         EXPECT_EQ(run.status, 0) << c.name;
@@ -171,15 +170,15 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
         EXPECT_EQ(run.err, "avi2bmp: " + c.name + ": " + c.said + "\n");
         EXPECT_EQ(FilesIn(folder), c.files) << c.name;
         for (const auto& [file, repeated] : c.repeats)
-            EXPECT_EQ(avitest::ReadFile((folder / file).string()), avitest::ReadFile((folder / repeated).string()))
+            EXPECT_EQ(ReadFile((folder / file).string()), ReadFile((folder / repeated).string()))
                 << c.name << ": " << file;
-        EXPECT_NE(avitest::ReadFile((folder / c.files.front()).string()),
-                  avitest::ReadFile((folder / c.files.back()).string())) << c.name;
+        EXPECT_NE(ReadFile((folder / c.files.front()).string()),
+                  ReadFile((folder / c.files.back()).string())) << c.name;
     }
 
     avitest::AviSpec nothing = avitest::UncompressedFile(8, 4, 0);
     nothing.streams[0].chunks = {bad, bad, bad};
-    avitest::WriteFile("nothing.avi", avitest::WriteAvi(nothing));
+    WriteFile("nothing.avi", avitest::WriteAvi(nothing));
     MakeVideo("good.avi", 2);
     const CommandResult run = Run({"nothing.avi", "good.avi"});
     EXPECT_EQ(run.status, 1);
@@ -196,7 +195,7 @@ protected:
     // The largest colour difference between a frame file's pixels and one of ffmpeg's frames.
     static int DifferenceFrom(const fs::path& file, const Bytes& frame)
     {
-        const Bytes bytes = avitest::ReadFile(file.string());
+        const Bytes bytes = ReadFile(file.string());
         std::uint32_t pixels = 0;
         if (bytes.size() < 14) return 256;
         std::memcpy(&pixels, bytes.data() + 10, sizeof pixels);
@@ -226,7 +225,7 @@ TEST_P(RemuxedH264, EveryFrameInItsFile)
     EXPECT_EQ(last.status, 0) << last.err;
     EXPECT_EQ(last.err, "");
     ASSERT_EQ(FilesIn("last"), Numbered(1));
-    EXPECT_EQ(avitest::ReadFile("last/0001.bmp"), avitest::ReadFile("all/" + FrameFileName(count - 1)));
+    EXPECT_EQ(ReadFile("last/0001.bmp"), ReadFile("all/" + FrameFileName(count - 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, RemuxedH264, ::testing::ValuesIn(avitest::kRemuxCases),
@@ -269,8 +268,8 @@ TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
                                " written to part/: " + c.said + "\n");
         ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
         for (std::size_t i = 0; i < c.frames.size(); ++i)
-            EXPECT_EQ(avitest::ReadFile("part/" + FrameFileName(static_cast<int>(i))),
-                      avitest::ReadFile("all/" + FrameFileName(c.frames[i] - 1)))
+            EXPECT_EQ(ReadFile("part/" + FrameFileName(static_cast<int>(i))),
+                      ReadFile("all/" + FrameFileName(c.frames[i] - 1)))
                 << options << " file " << i + 1;
     }
 }
@@ -281,7 +280,7 @@ TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
 {
     avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 30);
     spec.framesPerPart = 8;
-    avitest::WriteFile("parts.avi", avitest::WriteAvi(spec));
+    WriteFile("parts.avi", avitest::WriteAvi(spec));
     struct Case {
         std::vector<std::string> options;
         std::vector<int> frames;  // the video's frame numbers, file by file
@@ -304,7 +303,7 @@ TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
                                " written to part/" + c.said + "\n");
         ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
-            const Bytes file = avitest::ReadFile("part/" + FrameFileName(static_cast<int>(i)));
+            const Bytes file = ReadFile("part/" + FrameFileName(static_cast<int>(i)));
             ASSERT_GT(file.size(), 54u) << options;
             EXPECT_EQ(Bytes(file.begin() + 54, file.end()), avitest::PatternFrame(8, 4, c.frames[i] - 1))
                 << options << " file " << i + 1;
@@ -403,11 +402,11 @@ TEST_F(Avi2bmpTest, OutputNamesTheFolderOfASingleVideo)
 TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
 {
     std::ofstream("notes.avi") << "not a video at all";
-    avitest::WriteFile("audio.avi", avitest::WriteAvi({0, 0, std::nullopt, {avitest::PcmAudio(3)}}));
+    WriteFile("audio.avi", avitest::WriteAvi({0, 0, std::nullopt, {avitest::PcmAudio(3)}}));
     avitest::AviSpec unknown = avitest::UncompressedFile(8, 4, 2);
     unknown.streams[0].handler = avitest::FourCC("ZZZZ");
     unknown.streams[0].format = avitest::BitmapFormat(8, 4, 24, avitest::FourCC("ZZZZ"));
-    avitest::WriteFile("unknown.avi", avitest::WriteAvi(unknown));
+    WriteFile("unknown.avi", avitest::WriteAvi(unknown));
     fs::create_directory("folder.avi");
     MakeVideo("good.avi", 2);
 
@@ -566,8 +565,8 @@ TEST_F(Avi2bmpTest, AllWritesEveryChosenFrameInNamesOfOneWidth)
     }
     // The same frames as the window's files, as far as those go.
     for (int file : {0, 498})
-        EXPECT_EQ(avitest::ReadFile("part/" + FrameFileName(file, 4)),
-                  avitest::ReadFile("window/" + FrameFileName(2 * file + 1)));
+        EXPECT_EQ(ReadFile("part/" + FrameFileName(file, 4)),
+                  ReadFile("window/" + FrameFileName(2 * file + 1)));
 
     // Names of another width from an earlier run are pointed out, and left alone.
     const CommandResult wider = Run({"--all", "-o", "window", "long.avi"});

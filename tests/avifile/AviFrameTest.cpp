@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AviWriter.h"
+#include "ScratchFolder.h"
 #include "Vfw.h"
 #include "VideoFixtures.h"
 
@@ -158,13 +159,9 @@ protected:
     static void SetUpTestSuite() { AVIFileInit(); }
     static void TearDownTestSuite() { AVIFileExit(); }
 
-    std::string Write(const std::string& name, const Bytes& bytes) {
-        const std::string path = folder / name;
-        WriteFile(path, bytes);
-        return path;
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.Write(name, bytes); }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 class CodecFrames : public AviFrames, public ::testing::WithParamInterface<CodecCase> {};
