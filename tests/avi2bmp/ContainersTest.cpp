@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Avi2bmpFixture.h"
 #include "AviWriter.h"
-#include "CommandRun.h"
-#include "Playvideo.h"
-#include "ScratchFolder.h"
-#include "VideoFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -72,19 +69,8 @@ const std::string& Made()
 std::string MadeVideo(const std::string& name) { return Made() + "/" + name; }
 std::string TheirFrame(const std::string& name, int number) { return MadeVideo(name) + ".frames/" + FrameFileName(number - 1); }
 
-class ContainersTest : public InScratchFolderTest {
+class ContainersTest : public Avi2bmpTest {
 protected:
-    void SetUp() override
-    {
-        InScratchFolderTest::SetUp();
-        fs::create_directory("home");
-    }
-
-    CommandResult Run(const std::vector<std::string>& arguments) const
-    {
-        return RunAvi2bmp(arguments, (folder_ / "home").string());
-    }
-
     // Our files hold the ffmpeg command's frames first to last, in order.
     static void ExpectTheirFrames(const std::string& video, const fs::path& ours, int first, int count)
     {
