@@ -29,10 +29,7 @@ struct FrameSize {
 };
 constexpr FrameSize kFrameSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 
-std::string FileNameOf(int width, int height)
-{
-    return std::to_string(width) + "x" + std::to_string(height) + ".bmp";
-}
+std::string FileNameOf(int width, int height) { return std::to_string(width) + "x" + std::to_string(height) + ".bmp"; }
 
 // A pattern that differs from pixel to pixel, so nothing about the picture is uniform.
 void WritePatternedBmp(const std::filesystem::path& path, int width, int height)
@@ -118,8 +115,10 @@ void BM_PlaybackTick(benchmark::State& state)
         state.SkipWithError("the tick did not repaint the image view");
         return;
     }
-    state.counters["image_paints"] = benchmark::Counter(static_cast<double>(counter.paints()), benchmark::Counter::kAvgIterations);
-    state.counters["painted_pixels"] = benchmark::Counter(static_cast<double>(counter.pixels()), benchmark::Counter::kAvgIterations);
+    state.counters["image_paints"] =
+        benchmark::Counter(static_cast<double>(counter.paints()), benchmark::Counter::kAvgIterations);
+    state.counters["painted_pixels"] =
+        benchmark::Counter(static_cast<double>(counter.pixels()), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 *
                             static_cast<std::int64_t>(std::filesystem::file_size(FileNameOf(width, height))));
 }
@@ -150,7 +149,8 @@ void BM_TwoPlainReads(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * static_cast<std::int64_t>(buffer.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 *
+                            static_cast<std::int64_t>(buffer.size()));
 }
 
 void FrameSizes(benchmark::internal::Benchmark* benchmark)

@@ -33,12 +33,14 @@ std::filesystem::path folder;
 
 std::string PathOf(const Video& video) { return (folder / (std::string(video.name) + ".avi")).string(); }
 
-void RunFfmpeg(const std::string& arguments) {
+void RunFfmpeg(const std::string& arguments)
+{
     const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments;
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
-void MakeVideos() {
+void MakeVideos()
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "reader-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     folder = pattern;
@@ -47,12 +49,14 @@ void MakeVideos() {
                   ":rate=25 -frames:v " + std::to_string(kFrames) + " " + video.options + " '" + PathOf(video) + "'");
 }
 
-void ReportTimePerFrame(benchmark::State& state) {
+void ReportTimePerFrame(benchmark::State& state)
+{
     state.counters["per_frame"] =
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void GetFrameInOrder(benchmark::State& state, const Video& video) {
+void GetFrameInOrder(benchmark::State& state, const Video& video)
+{
     TMyAVI reader;
     TBitmap target;
     for (auto _ : state) {
@@ -68,23 +72,32 @@ void GetFrameInOrder(benchmark::State& state, const Video& video) {
     ReportTimePerFrame(state);
 }
 
-void FfmpegCommand(benchmark::State& state, const Video& video) {
+void FfmpegCommand(benchmark::State& state, const Video& video)
+{
     for (auto _ : state) RunFfmpeg("-i '" + PathOf(video) + "' -pix_fmt bgr24 -f null -");
     ReportTimePerFrame(state);
 }
 
-void RegisterBenchmarks() {
+void RegisterBenchmarks()
+{
     for (const Video& video : kVideos) {
         benchmark::RegisterBenchmark((std::string("GetFrame/") + video.name).c_str(), GetFrameInOrder, video)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(5);
         benchmark::RegisterBenchmark((std::string("FfmpegCommand/") + video.name).c_str(), FfmpegCommand, video)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(5);
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     MakeVideos();
     RegisterBenchmarks();

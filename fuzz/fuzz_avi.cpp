@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FrameRead read = ReadAviFrame(video, index, frame);
         if (read == FrameRead::NoDecoder) return 0;  // such a stream has nothing more to decode
         if (read == FrameRead::Unreadable)
-            Require(std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(), [](std::uint8_t b) { return b == kUntouched; }),
+            Require(std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(),
+                                [](std::uint8_t b) { return b == kUntouched; }),
                     "a frame that cannot be read leaves the frame's memory as it was");
     }
     return 0;

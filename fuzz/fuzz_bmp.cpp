@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto points = SamplePoints(width, height);
     std::array<TColor, points.size()> before{};
-    for (std::size_t i = 0; i < points.size(); ++i) before[i] = bitmap.Canvas()->Pixels(points[i].first, points[i].second);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        before[i] = bitmap.Canvas()->Pixels(points[i].first, points[i].second);
 
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
     Require(bitmap.PixelFormat() == TPixelFormat::pf24bit, "the conversion gives 24 bits");

@@ -27,7 +27,7 @@ public:
     void GetFrame(TBitmap* target, int index);
 
     GUID HandlerClsid;
-    PAVIFILE AviFile = nullptr;        // the open video's, null while none is open
+    PAVIFILE AviFile = nullptr;  // the open video's, null while none is open
     PAVISTREAM VideoStream = nullptr;  // its first video stream
     std::unique_ptr<AVIFILEINFOA> FileInfo;
     std::unique_ptr<AVISTREAMINFOA> StreamInfo;
@@ -43,7 +43,7 @@ private:
     void Close();
 
     std::unique_ptr<AviVideo> video_;  // owns what AviFile and VideoStream point to
-    FrameBuffer frame_;                // the decoded frame, before it is copied to FrameBitmap
+    FrameBuffer frame_;  // the decoded frame, before it is copied to FrameBitmap
 };
 
 // The program's one reader; it lives as long as the process.

@@ -4,7 +4,6 @@
 
 #include "Playvideo.h"
 
-
 TForm1* Form1 = nullptr;
 TBitmap* WorkBitmap = nullptr;
 int PlayIndex = 0;
@@ -22,8 +21,7 @@ constexpr TColor kBlueSlice = 0xFF0000;
 
 // A file that cannot be read stops playback before its error is shown, so the box is shown
 // once and the failed entry stays the one the next Play tries.
-template <class Load>
-void LoadOrStop(TTimer* timer, Load load)
+template <class Load> void LoadOrStop(TTimer* timer, Load load)
 {
     try {
         load();

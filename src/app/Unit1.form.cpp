@@ -66,10 +66,7 @@ const TFormDescription Form1Description{
 // clang-format on
 
 const THandlerTable Form1Handlers{
-    {"Timer1Timer", &TForm1::Timer1Timer},
-    {"Button2Click", &TForm1::Button2Click},
-    {"Button1Click", &TForm1::Button1Click},
-    {"TrackBar1Change", &TForm1::TrackBar1Change},
-    {"Image1MouseMove", &TForm1::Image1MouseMove},
-    {"AVI1Click", &TForm1::AVI1Click},
+    {"Timer1Timer", &TForm1::Timer1Timer},         {"Button2Click", &TForm1::Button2Click},
+    {"Button1Click", &TForm1::Button1Click},       {"TrackBar1Change", &TForm1::TrackBar1Change},
+    {"Image1MouseMove", &TForm1::Image1MouseMove}, {"AVI1Click", &TForm1::AVI1Click},
 };

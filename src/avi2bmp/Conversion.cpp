@@ -169,8 +169,8 @@ std::string OtherFrameNames(const std::string& folder, int digits)
         width = width ? std::min(*width, *named) : *named;
     }
     if (found == 0) return "";
-    return folder + " already holds " + std::to_string(found) + " frame file" + (found == 1 ? "" : "s") +
-           " of " + std::to_string(*width) + "-digit names from an earlier run, which stay; the new files have " +
+    return folder + " already holds " + std::to_string(found) + " frame file" + (found == 1 ? "" : "s") + " of " +
+           std::to_string(*width) + "-digit names from an earlier run, which stay; the new files have " +
            std::to_string(digits) + "-digit names";
 }
 

@@ -12,13 +12,13 @@ class ProgressBar;
 struct ConversionResult {
     enum class Outcome { Converted, Failed, Interrupted, NoSuchFrames };
     Outcome outcome = Outcome::Converted;
-    std::string folder;      // where the files go, with its closing "/"
+    std::string folder;  // where the files go, with its closing "/"
     int filesWritten = 0;
-    int framesLeftOut = 0;   // frames chosen past the last file's number
-    std::string frames;      // when frames were chosen: which frames the files hold, in words
+    int framesLeftOut = 0;  // frames chosen past the last file's number
+    std::string frames;  // when frames were chosen: which frames the files hold, in words
     std::string unreadable;  // the frames that could not be read, and what their files hold, in words
     std::string otherFrameNames;  // frame files of another name width already in the folder, in words
-    std::string error;       // for Failed and NoSuchFrames: the cause, in words
+    std::string error;  // for Failed and NoSuchFrames: the cause, in words
 };
 
 // folder: where the files go; empty for the menu command's own folder (the home folder, then

@@ -12,7 +12,7 @@
 struct FramePoint {
     std::optional<std::int64_t> number;
     std::int64_t nanoseconds = 0;  // when no number is given
-    std::string text;              // as given, for messages
+    std::string text;  // as given, for messages
 };
 
 // "2701", "90s", "1:30", "00:01:30.5"; nullopt for anything else, frame 0 included.

@@ -14,13 +14,13 @@ void NoteSignal(int signal) { caught.store(signal); }
 
 void CatchInterrupts()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;  // a frame file in hand is finished, not cut off
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // A signal that whoever started us ignores (nohup, a background job) stays ignored.
-        struct sigaction previous {};
+        struct sigaction previous { };
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }

@@ -42,7 +42,7 @@ std::string Bar(int done, int total, int width)
 
 }  // namespace
 
-ProgressBar::ProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO)) {}
+ProgressBar::ProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO)) { }
 
 void ProgressBar::Begin(const std::string& label, int total)
 {
@@ -71,7 +71,8 @@ void ProgressBar::Draw(int done)
     if (!shown_) return;
     drawn_ = Clock::now();
     const double seconds = std::chrono::duration<double>(drawn_ - start_).count();
-    std::string figures = std::string(" ").append(std::to_string(done)).append(" of ").append(std::to_string(total_)).append(" frames");
+    std::string figures =
+        std::string(" ").append(std::to_string(done)).append(" of ").append(std::to_string(total_)).append(" frames");
     if (done > 0 && seconds > 0) {
         const double rate = done / seconds;
         char text[32];

@@ -36,8 +36,10 @@ std::string UnreadableFrames::Description() const
     std::string text = std::to_string(count_) + (one ? " frame (" : " frames (") + Numbers() + ") could not be read; ";
     const int repeated = count_ - withoutFile_;
     if (withoutFile_ == 0) return text + (one ? "its file repeats" : "each file repeats") + " the frame before";
-    if (repeated == 0) return text + (one ? "it has no file" : "they have no files") + ": no frame before could be read";
-    const std::string first = withoutFile_ == 1 ? "the first has no file" : "the first " + std::to_string(withoutFile_) + " have no files";
+    if (repeated == 0)
+        return text + (one ? "it has no file" : "they have no files") + ": no frame before could be read";
+    const std::string first =
+        withoutFile_ == 1 ? "the first has no file" : "the first " + std::to_string(withoutFile_) + " have no files";
     return text + first + ", no frame before could be read; each file of the other " + std::to_string(repeated) +
            " repeats the frame before";
 }

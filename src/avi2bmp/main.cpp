@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     ProgressBar progress(!arguments.quiet);
     int status = 0;
     for (const std::string& video : arguments.videos) {
-        const ConversionResult result = ConvertOrSayWhy(video, arguments.output.value_or(""), arguments.frames, progress);
+        const ConversionResult result =
+            ConvertOrSayWhy(video, arguments.output.value_or(""), arguments.frames, progress);
         Report(video, result);
         if (result.outcome == ConversionResult::Outcome::NoSuchFrames) status = kUsageError;
         if (result.outcome == ConversionResult::Outcome::Failed && status != kUsageError) status = kSomeFailed;

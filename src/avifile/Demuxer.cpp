@@ -2,7 +2,8 @@
 
 namespace avifile {
 
-std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex, int& fault) {
+std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex, int& fault)
+{
     std::unique_ptr<Demuxer> demuxer(new Demuxer(path, streamIndex));
     if (!demuxer->Load()) {
         fault = demuxer->Fault();
@@ -13,7 +14,8 @@ std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex,
 }
 
 // Opens the file from its start. Also the way back to the start when the index cannot take us.
-bool Demuxer::Load() {
+bool Demuxer::Load()
+{
     format_.reset();
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path_.c_str(), av_find_input_format("avi"), nullptr);
@@ -40,14 +42,16 @@ bool Demuxer::Load() {
     return true;
 }
 
-bool Demuxer::Failed(int fault) {
+bool Demuxer::Failed(int fault)
+{
     fault_ = fault;
     return false;
 }
 
 const AVCodecParameters& Demuxer::Parameters() const { return *Stream()->codecpar; }
 
-bool Demuxer::Read(AVPacket& packet) {
+bool Demuxer::Read(AVPacket& packet)
+{
     if (!format_) return false;  // the failed load's cause stands
     while (packetsRead_ < packetBudget_) {
         if (const int result = av_read_frame(format_.get(), &packet); result < 0) return Failed(result);
@@ -58,7 +62,8 @@ bool Demuxer::Read(AVPacket& packet) {
     return Failed(0);
 }
 
-bool Demuxer::SeekToKeyFrame(std::int64_t timestamp) {
+bool Demuxer::SeekToKeyFrame(std::int64_t timestamp)
+{
     if (format_ && av_seek_frame(format_.get(), streamIndex_, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
         packetsRead_ = 0;
         return true;
@@ -66,14 +71,16 @@ bool Demuxer::SeekToKeyFrame(std::int64_t timestamp) {
     return Load();
 }
 
-std::optional<std::int64_t> Demuxer::KeyFrameAtOrBefore(std::int64_t timestamp) const {
+std::optional<std::int64_t> Demuxer::KeyFrameAtOrBefore(std::int64_t timestamp) const
+{
     if (!format_) return std::nullopt;
     const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(Stream(), timestamp, AVSEEK_FLAG_BACKWARD);
     if (!entry) return std::nullopt;
     return entry->timestamp;
 }
 
-std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) const {
+std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) const
+{
     if (!format_ || !fileIndexed_) return timestamp;
     // The index lists the chunks that carry data; the empty ones between them are left out.
     const AVIndexEntry* entry =
@@ -82,7 +89,8 @@ std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) con
     return entry->timestamp;
 }
 
-bool Demuxer::EveryPictureKey() const {
+bool Demuxer::EveryPictureKey() const
+{
     if (!format_ || !fileIndexed_) return false;
     const int entries = avformat_index_get_entries_count(Stream());
     for (int i = 0; i < entries; ++i) {

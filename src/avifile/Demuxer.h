@@ -46,7 +46,7 @@ public:
     bool EveryPictureKey() const;
 
 private:
-    Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) {}
+    Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) { }
     bool Load();
     bool Failed(int fault);
     AVStream* Stream() const { return format_->streams[streamIndex_]; }

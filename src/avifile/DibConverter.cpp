@@ -35,13 +35,15 @@ int ColourDetailsFault(int result) { return result == -1 ? AVERROR(ENOTSUP) : re
 
 DibConverter::DibConverter() = default;
 
-const void* DibConverter::Convert(const AVFrame& frame, int width, int height) {
+const void* DibConverter::Convert(const AVFrame& frame, int width, int height)
+{
     if (!PrepareDib(width, height) || !ConvertInto(frame, width, height, dib_->data + kPixelOffset)) return nullptr;
     return dib_->data + kHeaderOffset;
 }
 
 // A negative stride from the last row makes the scaler write the rows bottom-up.
-bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels) {
+bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels)
+{
     const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
     if (!PrepareScaler(setup)) return false;
     const std::size_t stride = dib::RowStride(width);
@@ -49,7 +51,8 @@ bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std:
     if (WritesStraight(width)) return Scale(frame, pixels + (rows - 1) * stride, -static_cast<std::ptrdiff_t>(stride));
 
     const std::size_t scratchStride = ScratchStride(width);
-    if (!PrepareScratch(scratchStride * rows) || !Scale(frame, scratch_->data, static_cast<std::ptrdiff_t>(scratchStride)))
+    if (!PrepareScratch(scratchStride * rows) ||
+        !Scale(frame, scratch_->data, static_cast<std::ptrdiff_t>(scratchStride)))
         return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     for (std::size_t row = 0; row < rows; ++row)
@@ -57,7 +60,8 @@ bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std:
     return true;
 }
 
-bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride) {
+bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride)
+{
     std::uint8_t* const rows[4] = {firstRow};
     const int strides[4] = {static_cast<int>(stride)};
     const int written = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides);
@@ -66,18 +70,21 @@ bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrd
     return true;
 }
 
-bool DibConverter::Failed(int fault) {
+bool DibConverter::Failed(int fault)
+{
     fault_ = fault;
     return false;
 }
 
-bool DibConverter::PrepareScratch(std::size_t size) {
+bool DibConverter::PrepareScratch(std::size_t size)
+{
     if (scratch_ && scratch_->size >= size) return true;
     scratch_.reset(av_buffer_alloc(size));
     return scratch_ || Failed(AVERROR(ENOMEM));
 }
 
-bool DibConverter::PrepareDib(int width, int height) {
+bool DibConverter::PrepareDib(int width, int height)
+{
     if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
     dib_.reset();
     const BITMAPINFOHEADER header = Dib24Format(width, height);
@@ -95,16 +102,22 @@ bool DibConverter::PrepareDib(int width, int height) {
 // converter command's writer, keep the cores busy already, and slices handed to more threads
 // made GetFrame slower there (H.264 1080p: 7.7 ms a frame against 6.9, and a third more time
 // for the whole conversion with the files written), never faster.
-bool DibConverter::PrepareScaler(const Setup& setup) {
+bool DibConverter::PrepareScaler(const Setup& setup)
+{
     if (scaler_ && scalerSetup_ == setup) return true;
     scaler_.reset();
     if (setup.sourceWidth <= 0 || setup.sourceHeight <= 0) return Failed(0);
     ScalerPtr scaler(sws_alloc_context());
     if (!scaler) return Failed(AVERROR(ENOMEM));
     const std::pair<const char*, std::int64_t> options[] = {
-        {"srcw", setup.sourceWidth}, {"srch", setup.sourceHeight},    {"src_format", setup.sourceFormat},
-        {"dstw", setup.width},       {"dsth", setup.height},          {"dst_format", AV_PIX_FMT_BGR24},
-        {"sws_flags", SWS_BICUBIC},  {"threads", 1},
+        {"srcw", setup.sourceWidth},
+        {"srch", setup.sourceHeight},
+        {"src_format", setup.sourceFormat},
+        {"dstw", setup.width},
+        {"dsth", setup.height},
+        {"dst_format", AV_PIX_FMT_BGR24},
+        {"sws_flags", SWS_BICUBIC},
+        {"threads", 1},
     };
     for (const auto& [name, value] : options)
         if (const int result = av_opt_set_int(scaler.get(), name, value, 0); result < 0) return Failed(result);
@@ -113,14 +126,14 @@ bool DibConverter::PrepareScaler(const Setup& setup) {
 
     int *inverseTable, *table;
     int sourceFull, destinationFull, brightness, contrast, saturation;
-    if (const int result = sws_getColorspaceDetails(scaler.get(), &inverseTable, &sourceFull, &table,
-                                                    &destinationFull, &brightness, &contrast, &saturation);
+    if (const int result = sws_getColorspaceDetails(scaler.get(), &inverseTable, &sourceFull, &table, &destinationFull,
+                                                    &brightness, &contrast, &saturation);
         result < 0)
         return Failed(ColourDetailsFault(result));
     if (setup.sourceRange != AVCOL_RANGE_UNSPECIFIED) sourceFull = setup.sourceRange == AVCOL_RANGE_JPEG;
-    if (const int result = sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(setup.sourceColourSpace),
-                                                    sourceFull, table, destinationFull, brightness, contrast,
-                                                    saturation);
+    if (const int result =
+            sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(setup.sourceColourSpace), sourceFull, table,
+                                     destinationFull, brightness, contrast, saturation);
         result < 0)
         return Failed(ColourDetailsFault(result));
     scaler_ = std::move(scaler);

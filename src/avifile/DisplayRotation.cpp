@@ -13,7 +13,8 @@ namespace avifile {
 namespace {
 
 // The matrix's angle as the ffmpeg command reads it: clockwise degrees in [0, 360).
-double ClockwiseDegrees(const std::int32_t* matrix) {
+double ClockwiseDegrees(const std::int32_t* matrix)
+{
     double theta = -std::round(av_display_rotation_get(matrix));
     theta -= 360 * std::floor(theta / 360 + 0.9 / 360);
     return theta;
@@ -25,7 +26,8 @@ struct Plane {
 };
 
 // Chroma planes of YUV formats are subsampled; alpha and RGB planes are not.
-Plane PlaneOf(const AVPixFmtDescriptor& format, int plane, int width, int height) {
+Plane PlaneOf(const AVPixFmtDescriptor& format, int plane, int width, int height)
+{
     int pixelBytes = 0;
     for (int c = 0; c < format.nb_components; ++c)
         if (format.comp[c].plane == plane) pixelBytes = std::max(pixelBytes, format.comp[c].step);
@@ -40,7 +42,8 @@ Plane PlaneOf(const AVPixFmtDescriptor& format, int plane, int width, int height
 // Pixels of whole bytes, each plane its own: what moving pixels one by one keeps intact. Packed
 // formats with subsampled chroma (YUYV) share bytes between neighbours; a transposition also
 // needs the same subsampling both ways.
-bool Movable(const AVPixFmtDescriptor& format, bool transpose) {
+bool Movable(const AVPixFmtDescriptor& format, bool transpose)
+{
     if (format.flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) return false;
     if (!(format.flags & AV_PIX_FMT_FLAG_PLANAR) && format.log2_chroma_w > 0) return false;
     return !transpose || format.log2_chroma_w == format.log2_chroma_h;
@@ -48,7 +51,8 @@ bool Movable(const AVPixFmtDescriptor& format, bool transpose) {
 
 template <int Bytes>
 void MovePixels(const std::uint8_t* source, int sourceStride, std::uint8_t* target, int targetStride, const Plane& out,
-                bool transpose, bool reverseRows, bool reverseColumns, const Plane& in) {
+                bool transpose, bool reverseRows, bool reverseColumns, const Plane& in)
+{
     for (int y = 0; y < out.height; ++y) {
         std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
         for (int x = 0; x < out.width; ++x) {
@@ -56,7 +60,8 @@ void MovePixels(const std::uint8_t* source, int sourceStride, std::uint8_t* targ
             int line = transpose ? x : y;
             if (reverseColumns) column = in.width - 1 - column;
             if (reverseRows) line = in.height - 1 - line;
-            std::memcpy(row + x * Bytes, source + static_cast<std::ptrdiff_t>(line) * sourceStride + column * Bytes, Bytes);
+            std::memcpy(row + x * Bytes, source + static_cast<std::ptrdiff_t>(line) * sourceStride + column * Bytes,
+                        Bytes);
         }
     }
 }
@@ -66,7 +71,8 @@ void MovePixels(const std::uint8_t* source, int sourceStride, std::uint8_t* targ
 // As the ffmpeg command's autorotate: 90 degrees is "transpose=clock" (or "cclock_flip" for a
 // mirrored matrix), 270 "transpose=cclock" (or "clock_flip"), 180 "hflip" and "vflip" as the
 // matrix has them, and an upright matrix may still flip the rows.
-DisplayRotation::DisplayRotation(const AVStream& stream) {
+DisplayRotation::DisplayRotation(const AVStream& stream)
+{
     const auto* matrix =
         reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (!matrix) return;
@@ -86,7 +92,8 @@ DisplayRotation::DisplayRotation(const AVStream& stream) {
     }
 }
 
-bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, std::string& error) const {
+bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, std::string& error) const
+{
     const auto format = static_cast<AVPixelFormat>(frame.format);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor || !Movable(*descriptor, transpose_)) {

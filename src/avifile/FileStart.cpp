@@ -18,8 +18,9 @@ namespace {
 // The one owner of an open file; Close reports what the system says of it.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const char* name) : fd_(::open(name, O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
+    explicit ReadOnlyFile(const char* name) : fd_(::open(name, O_RDONLY | O_CLOEXEC)) { }
+    ~ReadOnlyFile()
+    {
         if (fd_ >= 0) ::close(fd_);
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -33,17 +34,19 @@ private:
     int fd_;
 };
 
-bool SystemFailure(int& fault) {
+bool SystemFailure(int& fault)
+{
     fault = AVERROR(errno);
     return false;
 }
 
 }  // namespace
 
-bool ReadFileStart(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, int& fault) {
+bool ReadFileStart(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, int& fault)
+{
     fault = 0;
     // Asked of the name first: opening a pipe would wait for a writer.
-    struct stat named {};
+    struct stat named { };
     if (::stat(name, &named) != 0) return SystemFailure(fault);
     if (!S_ISREG(named.st_mode)) return false;
     ReadOnlyFile file(name);

@@ -4,7 +4,8 @@
 
 namespace avifile {
 
-std::unique_ptr<MediaDecoder> MediaDecoder::Open(MediaDemuxer& demuxer, int threads, std::string& error) {
+std::unique_ptr<MediaDecoder> MediaDecoder::Open(MediaDemuxer& demuxer, int threads, std::string& error)
+{
     const AVStream& stream = demuxer.Stream();
     CodecContextPtr context(avcodec_alloc_context3(&demuxer.Codec()));
     if (!context) {
@@ -38,9 +39,11 @@ MediaDecoder::MediaDecoder(MediaDemuxer& demuxer, CodecContextPtr codec)
       rotation_(demuxer.Stream()),
       shown_(av_frame_alloc()),
       ahead_(av_frame_alloc()),
-      turned_(av_frame_alloc()) {}
+      turned_(av_frame_alloc())
+{ }
 
-const AVFrame* MediaDecoder::FrameAt(int position) {
+const AVFrame* MediaDecoder::FrameAt(int position)
+{
     if (position < 0 || position >= demuxer_.FrameCount()) return nullptr;
     if (WorthGoing(position)) GoTo(demuxer_.KeyPacketFor(position));
     const AVFrame* frame = DecodeUpTo(position);
@@ -54,7 +57,8 @@ const AVFrame* MediaDecoder::FrameAt(int position) {
 }
 
 // Decoded frames pass one by one until the one at position; past it, that frame is missing.
-const AVFrame* MediaDecoder::DecodeUpTo(int position) {
+const AVFrame* MediaDecoder::DecodeUpTo(int position)
+{
     for (;;) {
         if (shownAt_ == position) return shown_.get();
         if (!aheadAt_ && !DecodeNext()) return nullptr;
@@ -69,7 +73,8 @@ const AVFrame* MediaDecoder::DecodeUpTo(int position) {
     }
 }
 
-bool MediaDecoder::DecodeNext() {
+bool MediaDecoder::DecodeNext()
+{
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
@@ -83,7 +88,8 @@ bool MediaDecoder::DecodeNext() {
     }
 }
 
-bool MediaDecoder::Feed() {
+bool MediaDecoder::Feed()
+{
     if (draining_) return false;
     while (demuxer_.Read(*packet_)) {
         // An empty packet would tell the decoder that the stream ended.
@@ -109,7 +115,8 @@ bool MediaDecoder::Feed() {
 // The position its timestamp names, as the ffmpeg command takes it (the best effort of the
 // decoder); a frame whose timestamp no packet carries follows the one before. Positions only
 // grow, whatever a damaged stream's timestamps say.
-int MediaDecoder::PositionOf(const AVFrame& frame) {
+int MediaDecoder::PositionOf(const AVFrame& frame)
+{
     int position = lastOut_ + 1;
     if (const auto named = demuxer_.PositionOf(frame.best_effort_timestamp); named && *named > lastOut_)
         position = *named;
@@ -120,13 +127,15 @@ int MediaDecoder::PositionOf(const AVFrame& frame) {
 // Behind what was decoded already, or beyond a key frame that the packets read so far do not
 // reach: going there is cheaper than decoding through. Frames without timestamps are only
 // known by counting from the start.
-bool MediaDecoder::WorthGoing(int position) const {
+bool MediaDecoder::WorthGoing(int position) const
+{
     const auto& reached = shownAt_ ? shownAt_ : aheadAt_;
     if (reached && position < *reached) return true;
     return demuxer_.Timed() && demuxer_.KeyPacketFor(position) > demuxer_.PacketsRead();
 }
 
-void MediaDecoder::GoTo(std::int64_t packet) {
+void MediaDecoder::GoTo(std::int64_t packet)
+{
     const std::int64_t from = demuxer_.Timed() ? packet : 0;
     // When even that fails the demuxer reads nothing more, and every frame comes out missing
     // for its cause.
@@ -141,7 +150,8 @@ void MediaDecoder::GoTo(std::int64_t packet) {
     draining_ = false;
 }
 
-const AVFrame* MediaDecoder::Turned(const AVFrame& frame) {
+const AVFrame* MediaDecoder::Turned(const AVFrame& frame)
+{
     if (rotation_.None()) return &frame;
     return rotation_.Apply(frame, *turned_, lastError_) ? turned_.get() : nullptr;
 }

@@ -12,7 +12,8 @@ bool AttachedPicture(const AVStream& stream) { return stream.disposition & AV_DI
 // FFmpeg's pick among the video streams, passing over cover art: when its pick is a picture
 // attached to the file, the first other video stream that a decoder reads. The stream's index,
 // or FFmpeg's error code.
-int BestVideoStream(AVFormatContext& format, const AVCodec*& codec) {
+int BestVideoStream(AVFormatContext& format, const AVCodec*& codec)
+{
     const int best = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (best < 0 || !AttachedPicture(*format.streams[best])) return best;
     int found = AVERROR_STREAM_NOT_FOUND;
@@ -25,7 +26,8 @@ int BestVideoStream(AVFormatContext& format, const AVCodec*& codec) {
     return found;
 }
 
-std::string StreamFailure(int code, const AVFormatContext& format) {
+std::string StreamFailure(int code, const AVFormatContext& format)
+{
     if (code != AVERROR_DECODER_NOT_FOUND) return "no video stream";
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
@@ -37,7 +39,8 @@ std::string StreamFailure(int code, const AVFormatContext& format) {
 
 }  // namespace
 
-std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, std::string& error) {
+std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, std::string& error)
+{
     std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path));
     if (!demuxer->Load(error) || !demuxer->LearnPositions(error) || !demuxer->Load(error)) return nullptr;
     return demuxer;
@@ -45,7 +48,8 @@ std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, std::s
 
 // Opens the file from its start, with only the chosen stream's packets read. Also the way back
 // to the start when the index cannot take us.
-bool MediaDemuxer::Load(std::string& error) {
+bool MediaDemuxer::Load(std::string& error)
+{
     format_.reset();
     pending_.reset(av_packet_alloc());
     packetsRead_ = 0;
@@ -75,7 +79,8 @@ bool MediaDemuxer::Load(std::string& error) {
 
 // Packets an edit list leaves out are decoded for the frames after them, but give no frame of
 // their own. A packet without timestamps follows the one before.
-bool MediaDemuxer::LearnPositions(std::string& error) {
+bool MediaDemuxer::LearnPositions(std::string& error)
+{
     const PacketPtr packet(av_packet_alloc());
     if (!packet) {
         error = "not enough memory";
@@ -83,8 +88,9 @@ bool MediaDemuxer::LearnPositions(std::string& error) {
     }
     std::int64_t last = 0, latest = 0;
     while (ReadOne(*packet)) {
-        const std::int64_t timestamp =
-            packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts != AV_NOPTS_VALUE ? packet->dts : last + 1;
+        const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE   ? packet->pts
+                                       : packet->dts != AV_NOPTS_VALUE ? packet->dts
+                                                                       : last + 1;
         timed_ = timed_ && packet->pts != AV_NOPTS_VALUE;
         last = timestamp;
         if (packet->flags & AV_PKT_FLAG_KEY) {
@@ -107,20 +113,23 @@ bool MediaDemuxer::LearnPositions(std::string& error) {
     return true;
 }
 
-std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const {
+std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const
+{
     const auto found = std::lower_bound(positions_.begin(), positions_.end(), timestamp);
     if (found == positions_.end() || *found != timestamp) return std::nullopt;
     return static_cast<int>(found - positions_.begin());
 }
 
-std::int64_t MediaDemuxer::EndTimestamp() const {
+std::int64_t MediaDemuxer::EndTimestamp() const
+{
     if (positions_.empty()) return 0;
     if (lastDuration_ > 0) return positions_.back() + lastDuration_;
     const auto spaces = static_cast<std::int64_t>(positions_.size() - 1);
     return positions_.back() + (spaces > 0 ? (positions_.back() - positions_.front()) / spaces : 0);
 }
 
-bool MediaDemuxer::ReadOne(AVPacket& packet) {
+bool MediaDemuxer::ReadOne(AVPacket& packet)
+{
     while (format_) {
         if (const int result = av_read_frame(format_.get(), &packet); result < 0) {
             if (result != AVERROR_EOF) readError_ = AVIErrorText(result);
@@ -132,7 +141,8 @@ bool MediaDemuxer::ReadOne(AVPacket& packet) {
     return false;
 }
 
-bool MediaDemuxer::Read(AVPacket& packet) {
+bool MediaDemuxer::Read(AVPacket& packet)
+{
     if (pending_ && pending_->data) {
         av_packet_move_ref(&packet, pending_.get());
     } else if (!ReadOne(packet)) {
@@ -142,7 +152,8 @@ bool MediaDemuxer::Read(AVPacket& packet) {
     return true;
 }
 
-std::int64_t MediaDemuxer::KeyPacketFor(int position) const {
+std::int64_t MediaDemuxer::KeyPacketFor(int position) const
+{
     if (position < 0 || position >= FrameCount()) return 0;
     const std::int64_t timestamp = positions_[static_cast<std::size_t>(position)];
     const auto after = std::upper_bound(keyFrames_.begin(), keyFrames_.end(), timestamp,
@@ -150,7 +161,8 @@ std::int64_t MediaDemuxer::KeyPacketFor(int position) const {
     return after == keyFrames_.begin() ? 0 : std::prev(after)->packet;
 }
 
-bool MediaDemuxer::GoToPacket(std::int64_t packet) {
+bool MediaDemuxer::GoToPacket(std::int64_t packet)
+{
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
@@ -167,10 +179,10 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet) {
 
 // Where the seek landed is known from the first packet there, a key frame of the stream: it
 // must be the one wanted or one before it. False when it is neither, and the caller starts again.
-bool MediaDemuxer::SeekThroughIndex(const KeyFrame& key, std::int64_t packet) {
+bool MediaDemuxer::SeekThroughIndex(const KeyFrame& key, std::int64_t packet)
+{
     av_packet_unref(pending_.get());
-    if (av_seek_frame(format_.get(), streamIndex_, key.seekTimestamp, AVSEEK_FLAG_BACKWARD) < 0 ||
-        !ReadOne(*pending_))
+    if (av_seek_frame(format_.get(), streamIndex_, key.seekTimestamp, AVSEEK_FLAG_BACKWARD) < 0 || !ReadOne(*pending_))
         return false;
     const std::int64_t landed = pending_->pts;
     const auto found = std::find_if(keyFrames_.begin(), keyFrames_.end(),

@@ -55,7 +55,7 @@ private:
         std::int64_t packet;
     };
 
-    explicit MediaDemuxer(std::string path) : path_(std::move(path)) {}
+    explicit MediaDemuxer(std::string path) : path_(std::move(path)) { }
     bool Load(std::string& error);
     bool LearnPositions(std::string& error);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);

@@ -18,7 +18,8 @@ void QuietFFmpeg() { av_log_set_level(AV_LOG_QUIET); }
 
 }  // namespace
 
-ContainerProbe ProbeContainer(const std::string& path) {
+ContainerProbe ProbeContainer(const std::string& path)
+{
     QuietFFmpeg();
     ContainerProbe probe;
     AVFormatContext* opened = nullptr;
@@ -31,7 +32,8 @@ ContainerProbe ProbeContainer(const std::string& path) {
     return probe;
 }
 
-std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, std::string& error) {
+std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, std::string& error)
+{
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
     video->demuxer_ = MediaDemuxer::Open(path, error);
@@ -47,8 +49,8 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
         return nullptr;
     }
     const bool swapped = video->decoder_->Rotation().SwapsSize();
-    video->format_ = swapped ? Dib24Format(parameters.height, parameters.width)
-                             : Dib24Format(parameters.width, parameters.height);
+    video->format_ =
+        swapped ? Dib24Format(parameters.height, parameters.width) : Dib24Format(parameters.width, parameters.height);
     video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}});
 
     const std::vector<std::int64_t>& timestamps = video->demuxer_->Timestamps();
@@ -66,7 +68,8 @@ MediaVideo::~MediaVideo() = default;
 
 int MediaVideo::FrameCount() const { return demuxer_->FrameCount(); }
 
-PDECODEDFRAME MediaVideo::Decode(int position) {
+PDECODEDFRAME MediaVideo::Decode(int position)
+{
     const AVFrame* decoded = decoder_->FrameAt(position);
     if (!decoded) return nullptr;
     auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), conversion_});

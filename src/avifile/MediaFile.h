@@ -19,7 +19,7 @@ class MediaDemuxer;
 class MediaDecoder;
 
 struct ContainerProbe {
-    bool avi = false;   // FFmpeg reads the file as AVI
+    bool avi = false;  // FFmpeg reads the file as AVI
     std::string error;  // FFmpeg's words when it cannot open the file at all
 };
 ContainerProbe ProbeContainer(const std::string& path);

@@ -5,7 +5,8 @@
 namespace avifile {
 namespace {
 
-constexpr std::uint32_t Tag(const char (&name)[5]) {
+constexpr std::uint32_t Tag(const char (&name)[5])
+{
     return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
@@ -15,13 +16,12 @@ constexpr std::uint32_t Tag(const char (&name)[5]) {
 using Bytes = std::span<const std::uint8_t>;
 
 // Callers check the length first; every read below stays inside its span.
-std::uint32_t U32(Bytes bytes, std::size_t at) {
+std::uint32_t U32(Bytes bytes, std::size_t at)
+{
     return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
            static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
-std::uint16_t U16(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
+std::uint16_t U16(Bytes bytes, std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); }
 
 struct Chunk {
     std::uint32_t id;
@@ -32,9 +32,10 @@ struct Chunk {
 // parent marks the list as damaged; a few stray bytes after the last chunk are ignored.
 class ChunkWalker {
 public:
-    explicit ChunkWalker(Bytes body) : rest_(body) {}
+    explicit ChunkWalker(Bytes body) : rest_(body) { }
 
-    std::optional<Chunk> Next() {
+    std::optional<Chunk> Next()
+    {
         if (rest_.size() < 8) return std::nullopt;
         const std::uint32_t id = U32(rest_, 0);
         const std::uint32_t size = U32(rest_, 4);
@@ -56,12 +57,14 @@ private:
 };
 
 // A 'LIST' chunk's form type; its chunks follow the form in its body.
-std::optional<std::uint32_t> ListForm(const Chunk& chunk) {
+std::optional<std::uint32_t> ListForm(const Chunk& chunk)
+{
     if (chunk.id != Tag("LIST") || chunk.body.size() < 4) return std::nullopt;
     return U32(chunk.body, 0);
 }
 
-std::optional<MainHeader> ReadMainHeader(Bytes body) {
+std::optional<MainHeader> ReadMainHeader(Bytes body)
+{
     if (body.size() < 40) return std::nullopt;
     MainHeader main;
     main.microSecPerFrame = U32(body, 0);
@@ -78,7 +81,8 @@ std::optional<MainHeader> ReadMainHeader(Bytes body) {
 }
 
 // Old writers end the stream header before the frame rectangle, at 48 bytes.
-bool ReadStreamHeader(Bytes body, StreamHeader& stream) {
+bool ReadStreamHeader(Bytes body, StreamHeader& stream)
+{
     if (body.size() < 48) return false;
     stream.type = U32(body, 0);
     stream.handler = U32(body, 4);
@@ -99,13 +103,15 @@ bool ReadStreamHeader(Bytes body, StreamHeader& stream) {
 }
 
 // The name ends at its first NUL or at the chunk's end, and fits the record's 63 characters.
-std::string ReadName(Bytes body) {
+std::string ReadName(Bytes body)
+{
     const auto end = std::find(body.begin(), body.end(), std::uint8_t{0});
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(end - body.begin()), 63);
     return std::string(reinterpret_cast<const char*>(body.data()), length);
 }
 
-std::optional<StreamHeader> ReadStreamList(Bytes body) {
+std::optional<StreamHeader> ReadStreamList(Bytes body)
+{
     StreamHeader stream;
     bool haveHeader = false;
     ChunkWalker walker(body);
@@ -122,7 +128,8 @@ std::optional<StreamHeader> ReadStreamList(Bytes body) {
 }
 
 // Of the extended header only its first value, the count of frames, is wanted.
-bool ReadExtendedHeaderList(Bytes body, std::optional<std::uint32_t>& totalFrames) {
+bool ReadExtendedHeaderList(Bytes body, std::optional<std::uint32_t>& totalFrames)
+{
     ChunkWalker walker(body);
     while (const auto chunk = walker.Next()) {
         if (chunk->id != Tag("dmlh")) continue;
@@ -132,7 +139,8 @@ bool ReadExtendedHeaderList(Bytes body, std::optional<std::uint32_t>& totalFrame
     return !walker.Damaged();
 }
 
-std::optional<RiffHeader> ReadHeaderList(Bytes body) {
+std::optional<RiffHeader> ReadHeaderList(Bytes body)
+{
     std::optional<MainHeader> main;
     std::vector<StreamHeader> streams;
     std::optional<std::uint32_t> extendedTotalFrames;
@@ -155,7 +163,8 @@ std::optional<RiffHeader> ReadHeaderList(Bytes body) {
 
 }  // namespace
 
-std::optional<RiffHeader> ParseRiffHeader(Bytes bytes) {
+std::optional<RiffHeader> ParseRiffHeader(Bytes bytes)
+{
     if (bytes.size() < 12 || U32(bytes, 0) != Tag("RIFF") || U32(bytes, 8) != Tag("AVI ")) return std::nullopt;
     // Only the file's start is at hand, so the RIFF chunk may well run past it.
     const std::size_t riffEnd = std::min<std::size_t>(bytes.size(), std::size_t{8} + U32(bytes, 4));

@@ -26,8 +26,8 @@ int initialised = 0;  // AVIFileInit calls not yet paired with AVIFileExit
 thread_local long lastError = 0;
 
 // A call's failing result, with FFmpeg's or the system's reason kept for AVIGetLastError.
-template <typename Result>
-Result FailedFor(int cause, Result result) {
+template <typename Result> Result FailedFor(int cause, Result result)
+{
     lastError = cause;
     return result;
 }
@@ -45,8 +45,8 @@ struct VideoSource {
     DibConverter converter;
 };
 
-template <std::size_t N>
-void CopyName(char (&target)[N], const std::string& source) {
+template <std::size_t N> void CopyName(char (&target)[N], const std::string& source)
+{
     const std::size_t length = std::min(source.size(), N - 1);
     std::memcpy(target, source.data(), length);
     target[length] = '\0';
@@ -54,7 +54,8 @@ void CopyName(char (&target)[N], const std::string& source) {
 
 // A file past 1 GB counts in its main header only the frames of its first RIFF part; its
 // extended header gives them all.
-AVIFILEINFOA FileRecord(const RiffHeader& header) {
+AVIFILEINFOA FileRecord(const RiffHeader& header)
+{
     const MainHeader& main = header.main;
     AVIFILEINFOA info{};
     info.dwMaxBytesPerSec = main.maxBytesPerSec;
@@ -69,7 +70,8 @@ AVIFILEINFOA FileRecord(const RiffHeader& header) {
     return info;
 }
 
-AVISTREAMINFOA StreamRecord(const StreamHeader& stream) {
+AVISTREAMINFOA StreamRecord(const StreamHeader& stream)
+{
     AVISTREAMINFOA info{};
     info.fccType = stream.type;
     info.fccHandler = stream.handler;
@@ -90,9 +92,11 @@ AVISTREAMINFOA StreamRecord(const StreamHeader& stream) {
 }
 
 // FFmpeg numbers a file's streams in the order of their 'strl' lists, leaving out padding streams.
-int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t headerIndex) {
-    return static_cast<int>(std::count_if(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(headerIndex),
-                                          [](const StreamHeader& s) { return s.type != mmioFOURCC('p', 'a', 'd', 's'); }));
+int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t headerIndex)
+{
+    return static_cast<int>(
+        std::count_if(streams.begin(), streams.begin() + static_cast<std::ptrdiff_t>(headerIndex),
+                      [](const StreamHeader& s) { return s.type != mmioFOURCC('p', 'a', 'd', 's'); }));
 }
 
 // The video stream's packets through FFmpeg, which must see the same stream as the header.
@@ -100,8 +104,9 @@ int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t hea
 // for frames at that size, and a damaged header claiming far more than the stream holds
 // (16384 x 16384 over a 16 x 12 stream) would have every frame scaled up to it at great cost.
 // Null when it cannot be, with FFmpeg's reason in fault where FFmpeg gave one.
-std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const RiffHeader& header,
-                                             std::size_t headerIndex, int& fault) {
+std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const RiffHeader& header, std::size_t headerIndex,
+                                             int& fault)
+{
     const std::vector<StreamHeader>& streams = header.streams;
     auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex), fault);
     if (!demuxer) return nullptr;
@@ -117,15 +122,16 @@ std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const Riff
     return source;
 }
 
-bool WantedFormatSupported(const BITMAPINFOHEADER& wanted) {
+bool WantedFormatSupported(const BITMAPINFOHEADER& wanted)
+{
     return wanted.biSize >= sizeof(BITMAPINFOHEADER) && wanted.biPlanes == 1 && wanted.biBitCount == 24 &&
            wanted.biCompression == BI_RGB && wanted.biWidth > 0 && wanted.biHeight > 0 &&
            FrameSideAccepted(static_cast<std::uint32_t>(wanted.biWidth)) &&
            FrameSideAccepted(static_cast<std::uint32_t>(wanted.biHeight));
 }
 
-template <typename Record>
-HRESULT CopyRecord(const Record& record, void* target, long size) {
+template <typename Record> HRESULT CopyRecord(const Record& record, void* target, long size)
+{
     if (!target || size < 0) return AVIERR_BADPARAM;
     std::memcpy(target, &record, std::min(sizeof(Record), static_cast<std::size_t>(size)));
     return AVIERR_OK;
@@ -151,24 +157,28 @@ struct GetFrameObject {
 
 long AVIGetLastError() { return lastError; }
 
-std::string AVIErrorText(long code) {
+std::string AVIErrorText(long code)
+{
     if (code == 0) return {};
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(static_cast<int>(code), text, sizeof text);
     return text;
 }
 
-void AVIFileInit() {
+void AVIFileInit()
+{
     // Damaged files make FFmpeg's decoders complain at length; our callers learn of failures
     // from our results.
     if (initialised++ == 0) av_log_set_level(AV_LOG_QUIET);
 }
 
-void AVIFileExit() {
+void AVIFileExit()
+{
     if (initialised > 0) --initialised;
 }
 
-HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler) {
+HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler)
+{
     lastError = 0;
     if (!file || !name) return AVIERR_BADPARAM;
     *file = nullptr;
@@ -184,7 +194,8 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only 
     return AVIERR_OK;
 }
 
-HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence) {
+HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence)
+{
     lastError = 0;
     if (!stream) return AVIERR_BADPARAM;
     *stream = nullptr;
@@ -207,17 +218,20 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
     return AVIERR_NODATA;
 }
 
-HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size) {
+HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size)
+{
     if (!file) return AVIERR_BADHANDLE;
     return CopyRecord(FileRecord(file->header), info, size);
 }
 
-HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size) {
+HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size)
+{
     if (!stream) return AVIERR_BADHANDLE;
     return CopyRecord(stream->info, info, size);
 }
 
-PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wanted) {
+PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wanted)
+{
     lastError = 0;
     if (!stream || !stream->video || !wanted || !WantedFormatSupported(*wanted)) return nullptr;
     VideoSource& video = *stream->video;
@@ -234,7 +248,8 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
 namespace {
 
 // Clears the thread's last error first, as the calls that decode do.
-const AVFrame* DecodedFrame(PGETFRAME reader, long position) {
+const AVFrame* DecodedFrame(PGETFRAME reader, long position)
+{
     lastError = 0;
     if (!reader || position < 0 || position >= reader->video->length) return nullptr;
     VideoDecoder& decoder = *reader->video->decoder;
@@ -242,14 +257,16 @@ const AVFrame* DecodedFrame(PGETFRAME reader, long position) {
     return frame ? frame : FailedFor<const AVFrame*>(decoder.Fault(), nullptr);
 }
 
-bool ConvertInto(DibConverter& converter, const AVFrame& frame, const BITMAPINFOHEADER& wanted, void* pixels) {
+bool ConvertInto(DibConverter& converter, const AVFrame& frame, const BITMAPINFOHEADER& wanted, void* pixels)
+{
     return converter.ConvertInto(frame, wanted.biWidth, wanted.biHeight, static_cast<std::uint8_t*>(pixels)) ||
            FailedFor(converter.Fault(), false);
 }
 
 }  // namespace
 
-const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
+const void* AVIStreamGetFrame(PGETFRAME reader, long position)
+{
     const AVFrame* frame = DecodedFrame(reader, position);
     if (!frame) return nullptr;
     DibConverter& converter = reader->video->converter;
@@ -257,19 +274,22 @@ const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
     return dib ? dib : FailedFor<const void*>(converter.Fault(), nullptr);
 }
 
-bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads) {
+bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads)
+{
     if (!stream || !stream->video || stream->video->decoder || threads < 0) return false;
     stream->video->decoderThreads = threads;
     return true;
 }
 
-bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels) {
+bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels)
+{
     const AVFrame* frame = DecodedFrame(reader, position);
     if (!frame || !pixels) return false;
     return ConvertInto(reader->video->converter, *frame, reader->wanted, pixels);
 }
 
-PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
+PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position)
+{
     const AVFrame* decoded = DecodedFrame(reader, position);
     if (!decoded) return nullptr;
     if (!reader->heldConversion)
@@ -282,33 +302,39 @@ PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
     return held.release();
 }
 
-bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels) {
+bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels)
+{
     lastError = 0;
     if (!frame || !pixels) return false;
     HeldFrameConversion& conversion = *frame->conversion;
     return ConvertInto(conversion.converter, *frame->frame, conversion.wanted, pixels);
 }
 
-void AVIDecodedFrameRelease(PDECODEDFRAME frame) {
+void AVIDecodedFrameRelease(PDECODEDFRAME frame)
+{
     const std::unique_ptr<DecodedFrameObject> owned(frame);  // taken back from the caller and freed here
 }
 
-bool AVIStreamEveryFrameKey(PAVISTREAM stream) {
+bool AVIStreamEveryFrameKey(PAVISTREAM stream)
+{
     return stream && stream->video && stream->video->demuxer->EveryPictureKey();
 }
 
-HRESULT AVIStreamGetFrameClose(PGETFRAME reader) {
+HRESULT AVIStreamGetFrameClose(PGETFRAME reader)
+{
     if (!reader) return AVIERR_BADHANDLE;
     const std::unique_ptr<GetFrameObject> owned(reader);  // taken back from the caller and freed here
     return AVIERR_OK;
 }
 
-unsigned long AVIStreamRelease(PAVISTREAM stream) {
+unsigned long AVIStreamRelease(PAVISTREAM stream)
+{
     const std::unique_ptr<AviStreamObject> owned(stream);  // taken back from the caller and freed here
     return 0;
 }
 
-unsigned long AVIFileRelease(PAVIFILE file) {
+unsigned long AVIFileRelease(PAVIFILE file)
+{
     const std::unique_ptr<AviFileObject> owned(file);  // taken back from the caller and freed here
     return 0;
 }

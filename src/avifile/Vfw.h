@@ -17,7 +17,8 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16);
 
-constexpr bool operator==(const GUID& a, const GUID& b) {
+constexpr bool operator==(const GUID& a, const GUID& b)
+{
     for (int i = 0; i < 8; ++i)
         if (a.Data4[i] != b.Data4[i]) return false;
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
@@ -28,7 +29,8 @@ constexpr GUID CLSID_AVIFile = {0x00020000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0
 
 // Four characters read as one little-endian number, as they lie in the file.
 using FOURCC = std::uint32_t;
-constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
+constexpr FOURCC mmioFOURCC(char a, char b, char c, char d)
+{
     return static_cast<FOURCC>(static_cast<unsigned char>(a)) |
            static_cast<FOURCC>(static_cast<unsigned char>(b)) << 8 |
            static_cast<FOURCC>(static_cast<unsigned char>(c)) << 16 |
@@ -43,13 +45,13 @@ constexpr unsigned OF_SHARE_DENY_NONE = 0x40;
 
 using HRESULT = long;
 constexpr HRESULT AVIERR_OK = 0;
-constexpr HRESULT AVIERR_BADPARAM = -1;     // a null or out-of-range argument
-constexpr HRESULT AVIERR_BADHANDLE = -2;    // a null handle
-constexpr HRESULT AVIERR_NOTINIT = -3;      // AVIFileInit has not been called
+constexpr HRESULT AVIERR_BADPARAM = -1;  // a null or out-of-range argument
+constexpr HRESULT AVIERR_BADHANDLE = -2;  // a null handle
+constexpr HRESULT AVIERR_NOTINIT = -3;  // AVIFileInit has not been called
 constexpr HRESULT AVIERR_UNSUPPORTED = -4;  // a file handler other than CLSID_AVIFile
-constexpr HRESULT AVIERR_FILEOPEN = -5;     // the file is missing or cannot be read
-constexpr HRESULT AVIERR_BADFORMAT = -6;    // not an AVI file, damaged, or a frame size refused
-constexpr HRESULT AVIERR_NODATA = -7;       // no stream of that type and occurrence
+constexpr HRESULT AVIERR_FILEOPEN = -5;  // the file is missing or cannot be read
+constexpr HRESULT AVIERR_BADFORMAT = -6;  // not an AVI file, damaged, or a frame size refused
+constexpr HRESULT AVIERR_NODATA = -7;  // no stream of that type and occurrence
 
 // ---- Why a call failed ----------------------------------------------------------------------
 // A call's result says that it failed; the calling thread's last error says why, where FFmpeg or
@@ -74,9 +76,9 @@ struct AVIFILEINFOA {
     std::uint32_t dwCaps;
     std::uint32_t dwStreams;
     std::uint32_t dwSuggestedBufferSize;
-    std::uint32_t dwWidth;   // the main header's frame size
+    std::uint32_t dwWidth;  // the main header's frame size
     std::uint32_t dwHeight;
-    std::uint32_t dwScale;   // time of one frame: dwScale / dwRate seconds
+    std::uint32_t dwScale;  // time of one frame: dwScale / dwRate seconds
     std::uint32_t dwRate;
     std::uint32_t dwLength;  // the total frame count: the extended header's, else the main header's
     std::uint32_t dwEditCount;

@@ -9,13 +9,15 @@ namespace {
 // rows for their vector code; leave room for that, and no more. MPEG-4 part 2 also checks its
 // edge-emulation block, 280 rows of one padded picture row each, against the same limit, which
 // frames lower than 152 rows would not pass.
-std::int64_t PaddedPixels(int width, int height) {
+std::int64_t PaddedPixels(int width, int height)
+{
     constexpr std::int64_t kEdge = 64;
     constexpr std::int64_t kEdgeEmulationRows = 280;
     return (width + 2 * kEdge + 63) / 64 * 64 * std::max(height + 2 * kEdge, kEdgeEmulationRows);
 }
 
-std::unique_ptr<VideoDecoder> Refused(int& fault, int code) {
+std::unique_ptr<VideoDecoder> Refused(int& fault, int code)
+{
     fault = code;
     return nullptr;
 }
@@ -23,7 +25,8 @@ std::unique_ptr<VideoDecoder> Refused(int& fault, int code) {
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                                 int maxHeight, int threads, int& fault) {
+                                                 int maxHeight, int threads, int& fault)
+{
     const AVCodecParameters& parameters = demuxer.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec) return Refused(fault, AVERROR_DECODER_NOT_FOUND);
@@ -49,19 +52,22 @@ VideoDecoder::VideoDecoder(Demuxer& demuxer, CodecContextPtr codec, std::int64_t
       packet_(av_packet_alloc()),
       firstTimestamp_(firstTimestamp),
       shown_(av_frame_alloc()),
-      ahead_(av_frame_alloc()) {}
+      ahead_(av_frame_alloc())
+{ }
 
 // The first frame from the stream's start is the first packet's picture; how many packets were
 // fed after it, up to the one its timestamp names, is the decoder's delay, the same for every
 // frame after it (PositionOf counts them). The frame stays ahead, so asking for it next costs
 // nothing. Without a timestamp on that frame there is nothing to count: frames then follow
 // one another.
-void VideoDecoder::LearnDecoderDelay() {
+void VideoDecoder::LearnDecoderDelay()
+{
     DecodeNext();
     if (!delay_) delay_ = 0;
 }
 
-const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
+const AVFrame* VideoDecoder::FrameAt(std::int64_t position)
+{
     fault_ = 0;
     const auto chunk = demuxer_.PictureChunkFor(firstTimestamp_ + position);
     if (!chunk) return nullptr;
@@ -73,7 +79,8 @@ const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
         // Pictures shown before their key frame need the key frame before it: when decoding
         // from where the seek landed began past wanted, go back one key frame, as long as
         // that gets us further back.
-        const bool startedPast = !shownAt_ && aheadAt_ && runStart_ && *runStart_ > 0 && (!landed || *runStart_ < *landed);
+        const bool startedPast =
+            !shownAt_ && aheadAt_ && runStart_ && *runStart_ > 0 && (!landed || *runStart_ < *landed);
         if (!startedPast) return nullptr;
         landed = runStart_;
         Seek(*landed - 1);
@@ -81,7 +88,8 @@ const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
 }
 
 // Decoded frames pass one by one until the one at position; past it, that frame is missing.
-const AVFrame* VideoDecoder::DecodeUpTo(std::int64_t position) {
+const AVFrame* VideoDecoder::DecodeUpTo(std::int64_t position)
+{
     for (;;) {
         if (shownAt_ == position) return shown_.get();
         if (!aheadAt_ && !DecodeNext()) return nullptr;
@@ -93,7 +101,8 @@ const AVFrame* VideoDecoder::DecodeUpTo(std::int64_t position) {
     }
 }
 
-bool VideoDecoder::DecodeNext() {
+bool VideoDecoder::DecodeNext()
+{
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
@@ -107,7 +116,8 @@ bool VideoDecoder::DecodeNext() {
     }
 }
 
-bool VideoDecoder::Feed() {
+bool VideoDecoder::Feed()
+{
     if (draining_) return false;
     while (demuxer_.Read(*packet_)) {
         // An empty packet would tell the decoder that the stream ended.
@@ -141,7 +151,8 @@ bool VideoDecoder::Feed() {
 // however many empty chunks lie between them. Frames drained at the stream's end carry no
 // timestamp: they are the pictures of the packets left, in the order fed. Positions only grow,
 // whatever a damaged stream's timestamps say.
-std::int64_t VideoDecoder::PositionOf(const AVFrame& frame) {
+std::int64_t VideoDecoder::PositionOf(const AVFrame& frame)
+{
     auto picture = unplaced_.begin();
     if (frame.pkt_dts != AV_NOPTS_VALUE) {
         const auto fedWith = std::find(unplaced_.begin(), unplaced_.end(), frame.pkt_dts - firstTimestamp_);
@@ -163,14 +174,16 @@ std::int64_t VideoDecoder::PositionOf(const AVFrame& frame) {
 
 // Behind what was decoded already, or beyond a key frame that the packets read so far do not
 // reach: seeking there is cheaper than decoding through.
-bool VideoDecoder::WorthSeeking(std::int64_t position) const {
+bool VideoDecoder::WorthSeeking(std::int64_t position) const
+{
     const auto& reached = shownAt_ ? shownAt_ : aheadAt_;
     if (reached && position < *reached) return true;
     const auto key = demuxer_.KeyFrameAtOrBefore(firstTimestamp_ + position);
     return key && *key - firstTimestamp_ > lastFed_ + 1;
 }
 
-void VideoDecoder::Seek(std::int64_t position) {
+void VideoDecoder::Seek(std::int64_t position)
+{
     // When even that fails the demuxer reads nothing more, and every frame comes out missing
     // for its cause.
     if (!demuxer_.SeekToKeyFrame(firstTimestamp_ + position)) Note(demuxer_.Fault());
@@ -186,7 +199,8 @@ void VideoDecoder::Seek(std::int64_t position) {
 }
 
 // The end of the file often follows from a failure before it, which then says more.
-void VideoDecoder::Note(int fault) {
+void VideoDecoder::Note(int fault)
+{
     if (fault_ == 0 || (fault_ == AVERROR_EOF && fault != 0)) fault_ = fault;
 }
 

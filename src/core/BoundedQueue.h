@@ -7,10 +7,9 @@
 #include <mutex>
 #include <optional>
 
-template <class Item>
-class BoundedQueue {
+template <class Item> class BoundedQueue {
 public:
-    explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) {}
+    explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) { }
 
     // Waits for a free place. False once the consumer has given up: the item is not taken.
     bool Push(Item item)

@@ -13,8 +13,7 @@ public:
     FrameBuffer() = default;
     FrameBuffer(int width, int height)
         : width_(width), height_(height), pixels_(std::make_unique<std::uint8_t[]>(dib::PixelBytes(width, height)))
-    {
-    }
+    { }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

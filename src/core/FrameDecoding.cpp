@@ -22,7 +22,8 @@ using DecodedQueue = BoundedQueue<Decoded>;
 
 struct Share {
     Share(FrameReader& reader, int first, int step, bool converts)
-        : reader(reader), first(first), step(step), converts(converts) {}
+        : reader(reader), first(first), step(step), converts(converts)
+    { }
 
     FrameReader& reader;
     int first;
@@ -69,7 +70,7 @@ std::shared_ptr<const FrameBuffer> Converted(const avifile::DecodedFramePtr& hel
 // However the run ends, the readers stop waiting and are joined before their shares go.
 class ReaderThreads {
 public:
-    explicit ReaderThreads(std::vector<std::unique_ptr<Share>>& shares) : shares_(shares) {}
+    explicit ReaderThreads(std::vector<std::unique_ptr<Share>>& shares) : shares_(shares) { }
     ~ReaderThreads() { Join(); }
     ReaderThreads(const ReaderThreads&) = delete;
     ReaderThreads& operator=(const ReaderThreads&) = delete;
@@ -93,8 +94,8 @@ private:
 
 }  // namespace
 
-bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames,
-                       int files, FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked)
+bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames, int files,
+                       FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked)
 {
     const Run run{frames, files, pool, stopAsked};
     const int count = static_cast<int>(readers.size());

@@ -18,5 +18,5 @@ using FrameTaker = std::function<bool(int file, std::shared_ptr<const FrameBuffe
 // Reader r of n decodes files r, r + n, r + 2n, ... True when every file's frame was handed
 // over; false when take stopped the run or it was asked to stop. A reader's exception (memory
 // running out) comes out here.
-bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames,
-                       int files, FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked);
+bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames, int files,
+                       FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked);

@@ -28,6 +28,5 @@ void FramePool::GiveBack(FrameBuffer* frame) noexcept
     try {
         const std::lock_guard lock(mutex_);
         free_.push_back(std::move(owned));
-    } catch (...) {
-    }
+    } catch (...) { }
 }

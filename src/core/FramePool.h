@@ -16,7 +16,7 @@ public:
     std::shared_ptr<FrameBuffer> Take();
 
 private:
-    FramePool(int width, int height) : width_(width), height_(height) {}
+    FramePool(int width, int height) : width_(width), height_(height) { }
     void GiveBack(FrameBuffer* frame) noexcept;
 
     const int width_;

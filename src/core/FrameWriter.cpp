@@ -13,11 +13,13 @@ constexpr std::size_t kQueuedFrames = 3;
 }  // namespace
 
 FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, StopAsked stopAsked)
-    : folder_(std::move(folder)), digits_(digits), written_(std::move(written)), stopAsked_(std::move(stopAsked)),
+    : folder_(std::move(folder)),
+      digits_(digits),
+      written_(std::move(written)),
+      stopAsked_(std::move(stopAsked)),
       queue_(kQueuedFrames),
       thread_([this] { WriteQueuedFrames(); })
-{
-}
+{ }
 
 FrameWriter::~FrameWriter() { Finish(); }
 

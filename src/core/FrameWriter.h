@@ -28,7 +28,7 @@ public:
 
     struct Outcome {
         int filesWritten = 0;
-        std::string error;         // why a file could not be written, naming the file
+        std::string error;  // why a file could not be written, naming the file
         bool interrupted = false;  // stopped with frames still queued
     };
     // Waits until every queued file is written, or the writer stopped.

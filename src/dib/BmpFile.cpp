@@ -62,7 +62,7 @@ std::error_code LastError() { return {errno, std::system_category()}; }
 // here, by its mode.
 void CheckReplaceable(const std::filesystem::path& target)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(target.c_str(), &status) != 0) {
         if (errno == ENOENT) return;
         FailToCreate(target, LastError());
@@ -77,7 +77,11 @@ public:
     explicit TemporaryFile(const std::filesystem::path& target) : target_(target)
     {
         static std::atomic<unsigned> serial{0};
-        const std::string stem = std::string(".").append(target.filename().string()).append(".").append(std::to_string(::getpid())).append(".");
+        const std::string stem = std::string(".")
+                                     .append(target.filename().string())
+                                     .append(".")
+                                     .append(std::to_string(::getpid()))
+                                     .append(".");
         std::error_code cause;
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = target.parent_path() / (stem + std::to_string(serial++) + ".tmp");
@@ -169,9 +173,9 @@ namespace dib {
 
 BmpFileError::BmpFileError(Stage stage, std::string path, std::error_code cause)
     : std::system_error(cause, (stage == Stage::Create ? "cannot create " : "cannot write ") + path),
-      stage_(stage), path_(std::move(path))
-{
-}
+      stage_(stage),
+      path_(std::move(path))
+{ }
 
 void WriteBmpFile(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
 {

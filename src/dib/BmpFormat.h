@@ -7,8 +7,8 @@
 namespace bmp {
 
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::uint32_t kCoreHeaderSize = 12;   // the old OS/2 1.x and Windows 2 form
-constexpr std::uint32_t kInfoHeaderSize = 40;   // BITMAPINFOHEADER
+constexpr std::uint32_t kCoreHeaderSize = 12;  // the old OS/2 1.x and Windows 2 form
+constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr std::uint32_t kOs2HeaderSize = 64;
 constexpr std::uint32_t kV4HeaderSize = 108;
 constexpr std::uint32_t kV5HeaderSize = 124;
@@ -19,10 +19,7 @@ constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 
-inline std::uint16_t GetU16(const std::uint8_t* at)
-{
-    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
+inline std::uint16_t GetU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
 inline std::uint32_t GetU32(const std::uint8_t* at)
 {

@@ -23,8 +23,8 @@ struct TBitmap::Image {
     TPixelFormat format = TPixelFormat::pfDevice;
     int width = 0;
     int height = 0;
-    PixelBlock dib;   // pf24bit only: RowStride(width) * height bytes
-    QImage picture;   // every other format
+    PixelBlock dib;  // pf24bit only: RowStride(width) * height bytes
+    QImage picture;  // every other format
 
     bool IsDib() const { return format == TPixelFormat::pf24bit; }
     std::size_t DibSize() const { return RowStride(width) * static_cast<std::size_t>(height); }

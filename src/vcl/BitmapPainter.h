@@ -16,7 +16,10 @@ struct PixelAxis {
     double scale;
     double origin;
 
-    int ViewPixel(int windowPixel) const { return static_cast<int>(std::ceil((windowPixel + 0.5 - origin) / scale)) - 1; }
+    int ViewPixel(int windowPixel) const
+    {
+        return static_cast<int>(std::ceil((windowPixel + 0.5 - origin) / scale)) - 1;
+    }
 };
 
 // Draws the bitmap at its natural size with its top-left corner at (0, 0), only the part that

@@ -79,7 +79,7 @@ private:
     {
         fd_ = UniqueFd(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd_.valid()) FailToRead("open", errno);
-        struct stat status {};
+        struct stat status { };
         if (::fstat(fd_.get(), &status) != 0) FailToRead("open", errno);
         if (!S_ISREG(status.st_mode)) FailToRead("open", S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
         fileSize_ = static_cast<std::uint64_t>(status.st_size);
@@ -160,8 +160,7 @@ private:
                           (compression == bmp::kRle4 && bits == 4) ||
                           (compression == bmp::kBitFields && (bits == 16 || bits == 32));
         if (!fits)
-            Reject("compression " + std::to_string(compression) + " with " + std::to_string(bits) +
-                   " bits per pixel");
+            Reject("compression " + std::to_string(compression) + " with " + std::to_string(bits) + " bits per pixel");
         if (bits <= 8 && ColourCount(layout) > (std::uint64_t{1} << bits))
             Reject(std::to_string(ColourCount(layout)) + " colours for " + std::to_string(bits) + " bits per pixel");
     }
@@ -171,8 +170,8 @@ private:
     std::uint64_t CheckFits(const BmpLayout& layout) const
     {
         if (layout.declaredFileSize > fileSize_)
-            Reject("truncated: the header gives " + std::to_string(layout.declaredFileSize) +
-                   " bytes, the file has " + std::to_string(fileSize_));
+            Reject("truncated: the header gives " + std::to_string(layout.declaredFileSize) + " bytes, the file has " +
+                   std::to_string(fileSize_));
         const std::uint64_t tableEnd = ColourTableEnd(layout);
         if (tableEnd > fileSize_) Reject("truncated colour table");
         if (layout.dataOffset < tableEnd)
@@ -183,7 +182,8 @@ private:
         if (layout.imageSize > present)
             Reject("the header gives " + std::to_string(layout.imageSize) + " bytes of pixel data, the file holds " +
                    std::to_string(present));
-        const std::uint64_t pixels = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
         const std::uint64_t dataEnd = layout.dataOffset + PixelDataSize(layout, pixels, present);
         if (!layout.IsBlockDib() && pixels > kQtPixelLimit)
             Reject(std::to_string(pixels) + " pixels are more than this reader takes");
@@ -202,8 +202,8 @@ private:
                        " bytes of RLE data");
             return data;
         }
-        const std::uint64_t needed =
-            bmp::RowBytes(static_cast<std::uint64_t>(layout.width), layout.bitCount) * static_cast<std::uint64_t>(layout.height);
+        const std::uint64_t needed = bmp::RowBytes(static_cast<std::uint64_t>(layout.width), layout.bitCount) *
+                                     static_cast<std::uint64_t>(layout.height);
         if (needed > present)
             Reject("truncated pixel data: " + std::to_string(needed) + " bytes needed, " + std::to_string(present) +
                    " present");
@@ -301,7 +301,4 @@ private:
 
 }  // namespace
 
-TBitmap::Image ReadBmpFile(const std::string& fileName)
-{
-    return BmpFileReader(fileName).Read();
-}
+TBitmap::Image ReadBmpFile(const std::string& fileName) { return BmpFileReader(fileName).Read(); }

@@ -13,7 +13,8 @@ namespace {
 QColor ToQColor(TColor colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 TColor FromQColor(const QColor& colour)
 {
-    return static_cast<TColor>(colour.red()) | static_cast<TColor>(colour.green()) << 8 | static_cast<TColor>(colour.blue()) << 16;
+    return static_cast<TColor>(colour.red()) | static_cast<TColor>(colour.green()) << 8 |
+           static_cast<TColor>(colour.blue()) << 16;
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ TChart::TChart(std::string name, QWidget* parent) : TControl(std::move(name), ne
 
 void TChart::SetBorderWidth(int pixels) { chart_->setMargins(QMargins(pixels, pixels, pixels, pixels)); }
 
-TPieSeries::TPieSeries(std::string name, TChart& chart) : TComponent(std::move(name)), series_(new QPieSeries(chart.chart()))
+TPieSeries::TPieSeries(std::string name, TChart& chart)
+    : TComponent(std::move(name)), series_(new QPieSeries(chart.chart()))
 {
     chart.chart()->addSeries(series_);  // the chart takes the series over from its parent
     series_->setPieSize(0.6);

@@ -9,7 +9,7 @@ public:
 
 class TComponent : public TObject {
 public:
-    explicit TComponent(std::string name) : name_(std::move(name)) {}
+    explicit TComponent(std::string name) : name_(std::move(name)) { }
     const std::string& Name() const { return name_; }
 
 private:

@@ -9,7 +9,7 @@ namespace {
 // Qt's slider counts them towards its maximum. Left, Right, Home and End already agree.
 class TrackBarSlider : public QSlider {
 public:
-    explicit TrackBarSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+    explicit TrackBarSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override

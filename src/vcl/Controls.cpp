@@ -45,7 +45,7 @@ protected:
 
 }  // namespace
 
-TControl::TControl(std::string name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) {}
+TControl::TControl(std::string name, QWidget* widget) : TComponent(std::move(name)), widget_(widget) { }
 
 int TControl::Left() const { return widget_->x() + scrolledAcross_; }
 int TControl::Top() const { return widget_->y() + scrolledDown_; }

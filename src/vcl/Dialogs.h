@@ -14,7 +14,7 @@ void PlainMessageBox(const std::string& text, const std::string& caption);
 // separated by ';' and matched in any letter case.
 class TOpenDialog : public TComponent {
 public:
-    explicit TOpenDialog(std::string name) : TComponent(std::move(name)) {}
+    explicit TOpenDialog(std::string name) : TComponent(std::move(name)) { }
     void SetFilter(const std::string& filter) { filter_ = filter; }
     const std::string& Filter() const { return filter_; }
     // True when the user chose a file; FileName() is then its full path, in the bytes the

@@ -17,7 +17,8 @@ std::optional<std::string> Variable(const char* name)
 
 // The value after a Qt option among the arguments; Qt takes its own options with one dash or
 // two, xcb's -display with one.
-std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, const std::vector<std::string>& spellings)
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& spellings)
 {
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
         for (const std::string& spelling : spellings)
@@ -43,7 +44,8 @@ struct ConnectionClose {
 bool CanConnect(const std::optional<std::string>& display)
 {
     // xcb_connect hands back a connection object even when it failed; it says so itself.
-    const std::unique_ptr<xcb_connection_t, ConnectionClose> connection(xcb_connect(display ? display->c_str() : nullptr, nullptr));
+    const std::unique_ptr<xcb_connection_t, ConnectionClose> connection(
+        xcb_connect(display ? display->c_str() : nullptr, nullptr));
     return !xcb_connection_has_error(connection.get());
 }
 

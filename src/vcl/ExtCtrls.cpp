@@ -20,7 +20,8 @@ namespace {
 bool HasBitmapExtension(const std::string& fileName)
 {
     std::string extension = std::filesystem::path(fileName).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return extension == ".bmp";
 }
 
@@ -73,7 +74,8 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == watchedWindow_ && IsPointerEvent(*event)) pointerInWindow_ = static_cast<QMouseEvent*>(event)->scenePosition();
+        if (watched == watchedWindow_ && IsPointerEvent(*event))
+            pointerInWindow_ = static_cast<QMouseEvent*>(event)->scenePosition();
         if (watched == parentWidget() && event->type() == QEvent::MouseMove && isVisible()) {
             const auto& move = *static_cast<QMouseEvent*>(event);
             const QPoint pixel = PixelUnder(move, *parentWidget());
@@ -85,7 +87,8 @@ protected:
 private:
     static bool IsPointerEvent(const QEvent& event)
     {
-        return event.type() == QEvent::MouseMove || event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease;
+        return event.type() == QEvent::MouseMove || event.type() == QEvent::MouseButtonPress ||
+               event.type() == QEvent::MouseButtonRelease;
     }
     // The window takes the pointer's place from the window system exactly, in fractions of its
     // own pixels; Qt rounds it for the widget, and when it makes up the move that brings the
@@ -119,15 +122,16 @@ private:
         if (!image_.OnMouseMove) return;
         const Qt::MouseButtons buttons = event.buttons();
         const Qt::KeyboardModifiers keys = event.modifiers();
-        TShiftState shift{keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::ControlModifier),
-                          keys.testFlag(Qt::AltModifier), buttons.testFlag(Qt::LeftButton),
+        TShiftState shift{keys.testFlag(Qt::ShiftModifier),  keys.testFlag(Qt::ControlModifier),
+                          keys.testFlag(Qt::AltModifier),    buttons.testFlag(Qt::LeftButton),
                           buttons.testFlag(Qt::RightButton), buttons.testFlag(Qt::MiddleButton)};
         image_.OnMouseMove(&image_, shift, pixel.x(), pixel.y());
     }
     void UpdateOpaqueness()
     {
         TPicture* picture = image_.Picture();
-        const bool covered = picture->HasGraphic() && picture->Bitmap()->Width() >= width() && picture->Bitmap()->Height() >= height();
+        const bool covered =
+            picture->HasGraphic() && picture->Bitmap()->Width() >= width() && picture->Bitmap()->Height() >= height();
         setAttribute(Qt::WA_OpaquePaintEvent, covered);
     }
 
@@ -170,8 +174,7 @@ TBitmap* TPicture::Bitmap()
 TImage::TImage(std::string name, QWidget* parent)
     : TGraphicControl(std::move(name), new ImageView(parent, *this)),
       picture_([this] { static_cast<ImageView*>(widget())->PictureChanged(); })
-{
-}
+{ }
 
 TImage::~TImage() = default;
 

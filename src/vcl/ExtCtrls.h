@@ -13,7 +13,7 @@ class QTimer;
 // What an image view shows. It holds at most one bitmap; every change repaints the view.
 class TPicture {
 public:
-    explicit TPicture(std::function<void()> changed) : changed_(std::move(changed)) {}
+    explicit TPicture(std::function<void()> changed) : changed_(std::move(changed)) { }
 
     // The extension selects the reader (.bmp in any letter case); the picture is replaced only
     // when the file was read.

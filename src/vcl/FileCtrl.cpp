@@ -212,8 +212,10 @@ void TDriveComboBox::ChooseDrive(const std::string& drive)
 {
     const auto remembered = folderOfDrive_.find(drive);
     const std::string folder = remembered != folderOfDrive_.end() ? remembered->second : drive;
-    if (dirList_) dirList_->SetDirectory(folder);
-    else FollowDirectory(folder);
+    if (dirList_)
+        dirList_->SetDirectory(folder);
+    else
+        FollowDirectory(folder);
 }
 
 // --- the folder list

@@ -46,8 +46,8 @@ protected:
 // open list) goes the moment it loses the keys.
 bool Framed(const QWidget* widget)
 {
-    return widget && !widget->isWindow() && !qobject_cast<const QMenuBar*>(widget) && !qobject_cast<const QMenu*>(widget) &&
-           widget->window()->windowType() != Qt::Popup;
+    return widget && !widget->isWindow() && !qobject_cast<const QMenuBar*>(widget) &&
+           !qobject_cast<const QMenu*>(widget) && widget->window()->windowType() != Qt::Popup;
 }
 
 // Keeps the one frame on the control with the focus.

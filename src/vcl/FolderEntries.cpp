@@ -22,8 +22,7 @@ bool LessIgnoringCase(const FolderEntry& a, const FolderEntry& b)
     return order != 0 ? order < 0 : a.name < b.name;
 }
 
-template <class Keep>
-std::vector<FolderEntry> VisibleEntries(const std::string& folder, Kind kind, Keep keep)
+template <class Keep> std::vector<FolderEntry> VisibleEntries(const std::string& folder, Kind kind, Keep keep)
 {
     std::vector<std::string> names;
     std::error_code error;

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct FolderEntry {
-    std::string name;   // the bytes, for opening
+    std::string name;  // the bytes, for opening
     std::string shown;  // the text in the list
 };
 

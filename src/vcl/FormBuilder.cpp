@@ -25,8 +25,7 @@ class Builder {
 public:
     Builder(TForm& form, QMainWindow& window, const THandlerTable& handlers)
         : form_(form), window_(window), handlers_(handlers)
-    {
-    }
+    { }
 
     std::vector<std::unique_ptr<TComponent>> Build(const std::vector<TComponentDescription>& entries)
     {
@@ -48,8 +47,7 @@ public:
     }
 
 private:
-    template <class T>
-    T& Parent(const TComponentDescription& entry) const
+    template <class T> T& Parent(const TComponentDescription& entry) const
     {
         const auto found = byName_.find(entry.parent);
         T* parent = found == byName_.end() ? nullptr : dynamic_cast<T*>(found->second);
@@ -71,7 +69,8 @@ private:
         case TComponentKind::Button: return std::make_unique<TButton>(entry.name, ParentWidget(entry));
         case TComponentKind::TrackBar: return std::make_unique<TTrackBar>(entry.name, ParentWidget(entry));
         case TComponentKind::DriveComboBox: return std::make_unique<TDriveComboBox>(entry.name, ParentWidget(entry));
-        case TComponentKind::DirectoryListBox: return std::make_unique<TDirectoryListBox>(entry.name, ParentWidget(entry));
+        case TComponentKind::DirectoryListBox:
+            return std::make_unique<TDirectoryListBox>(entry.name, ParentWidget(entry));
         case TComponentKind::FileListBox: return std::make_unique<TFileListBox>(entry.name, ParentWidget(entry));
         case TComponentKind::Chart: return std::make_unique<TChart>(entry.name, ParentWidget(entry));
         case TComponentKind::PieSeries: return std::make_unique<TPieSeries>(entry.name, Parent<TChart>(entry));
@@ -81,15 +80,15 @@ private:
         case TComponentKind::MenuItem: {
             const auto found = byName_.find(entry.parent);
             if (found != byName_.end())
-                if (auto* menu = dynamic_cast<TMainMenu*>(found->second)) return std::make_unique<TMenuItem>(entry.name, *menu);
+                if (auto* menu = dynamic_cast<TMainMenu*>(found->second))
+                    return std::make_unique<TMenuItem>(entry.name, *menu);
             return std::make_unique<TMenuItem>(entry.name, Parent<TMenuItem>(entry));
         }
         }
         Fail(entry, "unknown kind");
     }
 
-    template <class T>
-    T* Linked(const TComponentDescription& entry, const TPropertyValue& value) const
+    template <class T> T* Linked(const TComponentDescription& entry, const TPropertyValue& value) const
     {
         const auto found = byName_.find(std::get<std::string>(value));
         T* linked = found == byName_.end() ? nullptr : dynamic_cast<T*>(found->second);
@@ -164,7 +163,8 @@ private:
 
     const THandlerBinding& Handler(const TComponentDescription& entry, const std::string& name) const
     {
-        const auto found = std::find_if(handlers_.begin(), handlers_.end(), [&](const THandlerBinding& h) { return h.name == name; });
+        const auto found =
+            std::find_if(handlers_.begin(), handlers_.end(), [&](const THandlerBinding& h) { return h.name == name; });
         if (found == handlers_.end()) Fail(entry, "no handler named " + name);
         return *found;
     }
@@ -211,15 +211,18 @@ private:
         for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
     }
 
-    void AppendChildren(const std::string& parent, const std::vector<TComponentDescription>& entries, std::vector<QWidget*>& chain)
+    void AppendChildren(const std::string& parent, const std::vector<TComponentDescription>& entries,
+                        std::vector<QWidget*>& chain)
     {
         std::vector<std::pair<int, TControl*>> children;
         for (const TComponentDescription& entry : entries) {
             auto* control = dynamic_cast<TControl*>(byName_.at(entry.name));
             const auto order = tabOrder_.find(control);
-            if (entry.parent == parent && control && order != tabOrder_.end()) children.emplace_back(order->second, control);
+            if (entry.parent == parent && control && order != tabOrder_.end())
+                children.emplace_back(order->second, control);
         }
-        std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(children.begin(), children.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [order, control] : children) {
             if (control->widget()->focusPolicy() != Qt::NoFocus) chain.push_back(control->widget());
             AppendChildren(control->Name(), entries, chain);
@@ -236,8 +239,8 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<TComponent>> BuildComponents(TForm& form, QMainWindow& window, const TFormDescription& description,
-                                                         const THandlerTable& handlers)
+std::vector<std::unique_ptr<TComponent>>
+BuildComponents(TForm& form, QMainWindow& window, const TFormDescription& description, const THandlerTable& handlers)
 {
     return Builder(form, window, handlers).Build(description.components);
 }

@@ -7,6 +7,5 @@
 
 class QMainWindow;
 
-std::vector<std::unique_ptr<TComponent>> BuildComponents(TForm& form, QMainWindow& window,
-                                                         const TFormDescription& description,
-                                                         const THandlerTable& handlers);
+std::vector<std::unique_ptr<TComponent>>
+BuildComponents(TForm& form, QMainWindow& window, const TFormDescription& description, const THandlerTable& handlers);

@@ -9,8 +9,20 @@
 #include "Graphics.h"
 
 enum class TComponentKind {
-    GroupBox, Image, Label, Button, TrackBar, Timer, MainMenu, MenuItem,
-    OpenDialog, DriveComboBox, DirectoryListBox, FileListBox, Chart, PieSeries,
+    GroupBox,
+    Image,
+    Label,
+    Button,
+    TrackBar,
+    Timer,
+    MainMenu,
+    MenuItem,
+    OpenDialog,
+    DriveComboBox,
+    DirectoryListBox,
+    FileListBox,
+    Chart,
+    PieSeries,
 };
 
 using TPropertyValue = std::variant<int, bool, std::string>;
@@ -21,7 +33,7 @@ struct TProperty {
 };
 
 struct TEventBinding {
-    std::string event;    // "OnClick", "OnChange", "OnTimer", "OnMouseMove"
+    std::string event;  // "OnClick", "OnChange", "OnTimer", "OnMouseMove"
     std::string handler;  // the form method's name
 };
 

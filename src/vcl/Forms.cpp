@@ -35,7 +35,7 @@ constexpr int kFrameHeight = 31;
 
 class FormWindow : public QMainWindow {
 public:
-    FormWindow(QSize outer) : outer_(outer) {}
+    FormWindow(QSize outer) : outer_(outer) { }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -90,7 +90,8 @@ TApplication* Application = &TheApplication;
 
 std::string ExceptionBoxText(const std::string& message)
 {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) return message + ".";
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
     return message;
 }
 
@@ -98,7 +99,8 @@ std::string DefaultTitle(const std::string& executablePath)
 {
     std::string title = std::filesystem::path(executablePath).filename().string();
     title = title.substr(0, title.find('.'));
-    for (std::size_t i = 1; i < title.size(); ++i) title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+    for (std::size_t i = 1; i < title.size(); ++i)
+        title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
     return title;
 }
 
@@ -181,7 +183,7 @@ QMainWindow* TForm::window() const { return impl_->window.get(); }
 
 // --- the application
 
-TApplication::TApplication() : TComponent("Application") {}
+TApplication::TApplication() : TComponent("Application") { }
 
 TApplication::~TApplication() = default;
 

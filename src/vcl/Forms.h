@@ -22,18 +22,16 @@ struct THandlerBinding {
 
     template <class F>
     THandlerBinding(std::string handlerName, void (F::*method)(TObject*))
-        : name(std::move(handlerName)), notify([method](TForm& form, TObject* sender) {
-              (static_cast<F&>(form).*method)(sender);
-          })
-    {
-    }
+        : name(std::move(handlerName)),
+          notify([method](TForm& form, TObject* sender) { (static_cast<F&>(form).*method)(sender); })
+    { }
     template <class F>
     THandlerBinding(std::string handlerName, void (F::*method)(TObject*, TShiftState, int, int))
-        : name(std::move(handlerName)), mouseMove([method](TForm& form, TObject* sender, TShiftState shift, int x, int y) {
+        : name(std::move(handlerName)),
+          mouseMove([method](TForm& form, TObject* sender, TShiftState shift, int x, int y) {
               (static_cast<F&>(form).*method)(sender, shift, x, y);
           })
-    {
-    }
+    { }
 
     std::string name;
     Notify notify;
@@ -47,11 +45,11 @@ public:
     ~TForm() override;
 
     // The component of that name, of that class; a missing or mistyped one is a build error.
-    template <class T>
-    T* Component(const std::string& name) const
+    template <class T> T* Component(const std::string& name) const
     {
         T* component = dynamic_cast<T*>(FindComponent(name));
-        if (!component) throw std::runtime_error("form " + Name() + " has no component " + name + " of the class asked for");
+        if (!component)
+            throw std::runtime_error("form " + Name() + " has no component " + name + " of the class asked for");
         return component;
     }
     TComponent* FindComponent(const std::string& name) const;
@@ -85,8 +83,7 @@ public:
     void Initialize(const std::vector<std::string>& arguments = {});
     // Makes the form, sets reference before the form's constructor body runs and makes the
     // first form created the main form. On failure reference is null again and the error goes on.
-    template <class F>
-    void CreateForm(F*& reference)
+    template <class F> void CreateForm(F*& reference)
     {
         void* storage = ::operator new(sizeof(F));
         reference = static_cast<F*>(storage);

@@ -16,8 +16,7 @@ namespace {
 
 void CheckDimension(int size)
 {
-    if (size < 0 || size > kMaxBitmapDimension)
-        throw EInvalidGraphic("Invalid bitmap size " + std::to_string(size));
+    if (size < 0 || size > kMaxBitmapDimension) throw EInvalidGraphic("Invalid bitmap size " + std::to_string(size));
 }
 
 // The Qt form in which a bitmap of a depth other than 24 bits keeps its pixels.
@@ -69,8 +68,7 @@ QImage BlankPicture(int width, int height, TPixelFormat format)
 
 QImage ConvertPicture(const QImage& picture, TPixelFormat format)
 {
-    if (format == TPixelFormat::pf4bit)
-        return picture.convertToFormat(QImage::Format_Indexed8, GreyPalette(16));
+    if (format == TPixelFormat::pf4bit) return picture.convertToFormat(QImage::Format_Indexed8, GreyPalette(16));
     return picture.convertToFormat(QtFormatOf(format));
 }
 
@@ -112,20 +110,14 @@ void Resize(TBitmap::Image& image, int width, int height)
 
 }  // namespace
 
-TBitmap::TBitmap() : image_(std::make_unique<Image>()), canvas_(*this) {}
+TBitmap::TBitmap() : image_(std::make_unique<Image>()), canvas_(*this) { }
 
 TBitmap::~TBitmap() = default;
 
 // The new image is complete before it replaces the old one, so a failed load changes nothing.
-void TBitmap::LoadFromFile(const std::string& fileName)
-{
-    *image_ = ReadBmpFile(fileName);
-}
+void TBitmap::LoadFromFile(const std::string& fileName) { *image_ = ReadBmpFile(fileName); }
 
-void TBitmap::SaveToFile(const std::string& fileName) const
-{
-    WriteBmpFile(fileName, *image_);
-}
+void TBitmap::SaveToFile(const std::string& fileName) const { WriteBmpFile(fileName, *image_); }
 
 void TBitmap::Assign(const TBitmap& source)
 {
@@ -178,10 +170,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     image.format = format;
 }
 
-std::uint8_t* TBitmap::ScanLine(int row)
-{
-    return const_cast<std::uint8_t*>(std::as_const(*this).ScanLine(row));
-}
+std::uint8_t* TBitmap::ScanLine(int row) { return const_cast<std::uint8_t*>(std::as_const(*this).ScanLine(row)); }
 
 const std::uint8_t* TBitmap::ScanLine(int row) const
 {
@@ -196,7 +185,7 @@ TCanvas* TBitmap::Canvas() { return &canvas_; }
 
 // The pixel memory is all this bitmap holds for drawing, so there is nothing to give up
 // here; FreeImage and ReleaseHandle drop the image itself.
-void TBitmap::Dormant() {}
+void TBitmap::Dormant() { }
 
 void TBitmap::FreeImage()
 {
@@ -213,8 +202,7 @@ TColor TCanvas::Pixels(int x, int y) const
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return clInvalidColour;
     if (image.IsDib()) {
         const std::uint8_t* pixel = image.DibRow(y) + static_cast<std::size_t>(x) * 3;
-        return static_cast<TColor>(pixel[2]) | static_cast<TColor>(pixel[1]) << 8 |
-               static_cast<TColor>(pixel[0]) << 16;
+        return static_cast<TColor>(pixel[2]) | static_cast<TColor>(pixel[1]) << 8 | static_cast<TColor>(pixel[0]) << 16;
     }
     const QRgb colour = image.picture.pixel(x, y);
     return static_cast<TColor>(qRed(colour)) | static_cast<TColor>(qGreen(colour)) << 8 |

@@ -18,7 +18,7 @@ class TBitmap;
 
 class TCanvas {
 public:
-    explicit TCanvas(const TBitmap& bitmap) : bitmap_(bitmap) {}
+    explicit TCanvas(const TBitmap& bitmap) : bitmap_(bitmap) { }
     // Colour of pixel (x, y), (0, 0) the top-left; clInvalidColour outside the bitmap.
     TColor Pixels(int x, int y) const;
 

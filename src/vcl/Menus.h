@@ -35,5 +35,5 @@ public:
 
 private:
     QMenu* menu_ = nullptr;  // set for a top-level item; owned by the menu bar
-    QAction* action_;        // owned by the menu it stands in
+    QAction* action_;  // owned by the menu it stands in
 };

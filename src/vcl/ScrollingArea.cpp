@@ -20,12 +20,16 @@ constexpr int kNotch = 120;
 }  // namespace
 
 ScrollingArea::ScrollingArea(QWidget* client, std::vector<TControl*> scrolled)
-    : QObject(client), client_(client), scrolled_(std::move(scrolled)),
-      across_(new QScrollBar(Qt::Horizontal, client)), down_(new QScrollBar(Qt::Vertical, client)),
+    : QObject(client),
+      client_(client),
+      scrolled_(std::move(scrolled)),
+      across_(new QScrollBar(Qt::Horizontal, client)),
+      down_(new QScrollBar(Qt::Vertical, client)),
       corner_(new QWidget(client))
 {
     for (QObject* child : client_->children())
-        if (auto* control = qobject_cast<QWidget*>(child); control && !Scrolls(control)) control->setAutoFillBackground(true);
+        if (auto* control = qobject_cast<QWidget*>(child); control && !Scrolls(control))
+            control->setAutoFillBackground(true);
     for (QScrollBar* bar : {across_, down_}) {
         bar->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the form's own controls
         bar->setSingleStep(kLine);
@@ -58,7 +62,8 @@ bool ScrollingArea::eventFilter(QObject* watched, QEvent* event)
 void ScrollingArea::Arrange()
 {
     QRect covered(0, 0, 1, 1);
-    for (const TControl* control : scrolled_) covered |= QRect(control->Left(), control->Top(), control->Width(), control->Height());
+    for (const TControl* control : scrolled_)
+        covered |= QRect(control->Left(), control->Top(), control->Width(), control->Height());
     const QSize content(covered.right() + 1, covered.bottom() + 1);
     const int barHeight = across_->sizeHint().height();
     const int barWidth = down_->sizeHint().width();
@@ -110,5 +115,6 @@ bool ScrollingArea::OverScrolledControls(const QPoint& at) const
 
 bool ScrollingArea::Scrolls(const QWidget* widget) const
 {
-    return std::any_of(scrolled_.begin(), scrolled_.end(), [&](const TControl* control) { return control->widget() == widget; });
+    return std::any_of(scrolled_.begin(), scrolled_.end(),
+                       [&](const TControl* control) { return control->widget() == widget; });
 }

@@ -31,7 +31,7 @@ private:
     QWidget* client_;
     std::vector<TControl*> scrolled_;
     QScrollBar* across_;  // owned by client
-    QScrollBar* down_;    // owned by client
-    QWidget* corner_;     // owned by client: covers the square between the two bars
+    QScrollBar* down_;  // owned by client
+    QWidget* corner_;  // owned by client: covers the square between the two bars
     bool scrolling_ = false;
 };

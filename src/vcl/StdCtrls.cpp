@@ -8,8 +8,7 @@
 
 TGroupBox::TGroupBox(std::string name, QWidget* parent)
     : TControl(std::move(name), new QGroupBox(parent)), box_(static_cast<QGroupBox*>(widget()))
-{
-}
+{ }
 
 std::string TGroupBox::Caption() const { return FromQString(box_->title()); }
 void TGroupBox::SetCaption(const std::string& caption) { box_->setTitle(ToQString(caption)); }
@@ -26,8 +25,7 @@ void TGroupBox::SetFlat(bool flat)
 
 TLabel::TLabel(std::string name, QWidget* parent)
     : TGraphicControl(std::move(name), new QLabel(parent)), label_(static_cast<QLabel*>(widget()))
-{
-}
+{ }
 
 std::string TLabel::Caption() const { return FromQString(label_->text()); }
 void TLabel::SetCaption(const std::string& caption) { label_->setText(ToQString(caption)); }

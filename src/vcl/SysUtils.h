@@ -7,7 +7,7 @@
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message) : std::runtime_error(message) { }
     std::string Message() const { return what(); }
 };
 
@@ -15,7 +15,7 @@ public:
 // the system's reason comes beside it, for callers that tell the user more.
 class EStreamError : public Exception {
 public:
-    EStreamError(const std::string& message, std::error_code cause) : Exception(message), cause_(cause) {}
+    EStreamError(const std::string& message, std::error_code cause) : Exception(message), cause_(cause) { }
     std::error_code Cause() const { return cause_; }
 
 private:

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Foreign {};
+struct Foreign { };
 
 // A small form whose handlers throw, to watch what the layer does with what escapes.
 class TThrowingForm : public TForm {
@@ -20,9 +20,10 @@ public:
     static const THandlerTable Handlers;
 
     explicit TThrowingForm(TComponent* owner)
-        : TForm(owner, Description, Handlers), Button1(Component<TButton>("Button1")), Timer1(Component<TTimer>("Timer1"))
-    {
-    }
+        : TForm(owner, Description, Handlers),
+          Button1(Component<TButton>("Button1")),
+          Timer1(Component<TTimer>("Timer1"))
+    { }
     void Button1Click(TObject*) { throw Exception("Cannot create file /x/0005.bmp"); }
     void Timer1Timer(TObject*)
     {
@@ -36,9 +37,26 @@ public:
 };
 
 const TFormDescription TThrowingForm::Description{
-    "Throwing", "Throwing", 0, 0, 200, 100, 0x00FFFFFF, "Sans", 11, "",
+    "Throwing",
+    "Throwing",
+    0,
+    0,
+    200,
+    100,
+    0x00FFFFFF,
+    "Sans",
+    11,
+    "",
     {{"Button1", TComponentKind::Button, "", 8, 8, 60, 20, {{"Caption", "Go"}}, {{"OnClick", "Button1Click"}}},
-     {"Timer1", TComponentKind::Timer, "", 0, 0, 0, 0, {{"Enabled", false}, {"Interval", 5}}, {{"OnTimer", "Timer1Timer"}}}},
+     {"Timer1",
+      TComponentKind::Timer,
+      "",
+      0,
+      0,
+      0,
+      0,
+      {{"Enabled", false}, {"Interval", 5}},
+      {{"OnTimer", "Timer1Timer"}}}},
 };
 const THandlerTable TThrowingForm::Handlers{
     {"Button1Click", &TThrowingForm::Button1Click},
@@ -48,10 +66,19 @@ const THandlerTable TThrowingForm::Handlers{
 // A form whose description names a setting that does not exist.
 class TBrokenForm : public TForm {
 public:
-    explicit TBrokenForm(TComponent* owner) : TForm(owner, Description(), {}) {}
+    explicit TBrokenForm(TComponent* owner) : TForm(owner, Description(), {}) { }
     static TFormDescription Description()
     {
-        return {"Broken", "Broken", 0, 0, 100, 100, 0, "Sans", 11, "",
+        return {"Broken",
+                "Broken",
+                0,
+                0,
+                100,
+                100,
+                0,
+                "Sans",
+                11,
+                "",
                 {{"Label1", TComponentKind::Label, "", 0, 0, 10, 10, {{"Colour", 3}}}}};
     }
 };

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The pixel of frame f at (x, y), blue, green, red, in a pattern no two frames share.
-unsigned char Channel(int f, int x, int y, int c) { return static_cast<unsigned char>(f * 7 + x * 13 + y * 29 + c * 61); }
+unsigned char Channel(int f, int x, int y, int c)
+{
+    return static_cast<unsigned char>(f * 7 + x * 13 + y * 29 + c * 61);
+}
 
 std::size_t Stride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4; }
 
@@ -143,9 +146,9 @@ TEST(ExportNamesTest, WiderNamesForMoreFiles)
 
 TEST_F(ExportTest, SnapToSixteenGoesToTheNearestMultiple)
 {
-    const std::vector<std::pair<int, int>> table{{0, 0},     {1, 0},     {7, 0},     {8, 16},    {15, 16},  {16, 16},
-                                                 {17, 16},   {24, 32},   {75, 80},   {100, 96},  {120, 128}, {176, 176},
-                                                 {244, 240}, {248, 256}, {360, 368}, {1080, 1088}, {-9, 0}};
+    const std::vector<std::pair<int, int>> table{
+        {0, 0},    {1, 0},     {7, 0},     {8, 16},    {15, 16},   {16, 16},   {17, 16},     {24, 32}, {75, 80},
+        {100, 96}, {120, 128}, {176, 176}, {244, 240}, {248, 256}, {360, 368}, {1080, 1088}, {-9, 0}};
     for (const auto& [value, snapped] : table) {
         FitToBlock16(value, value, Form1->Image3);
         EXPECT_EQ(Form1->Image3->Width(), std::max(snapped, 0)) << value;
@@ -189,7 +192,7 @@ TEST_F(ExportTest, EveryHeaderByteOfAFrameFile)
     const Bytes file = ReadFile(home_ / "odd" / "0001.bmp");
     ASSERT_EQ(file.size(), 102u);  // 54 + 16 * 3
     const Bytes header{'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                       40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0};
+                       40,  0,   0,   0, 5, 0, 0, 0, 3, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0};
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 38), header);
     EXPECT_EQ(Bytes(file.begin() + 46, file.begin() + 54), Bytes(8, 0));  // colours used and important
 }
@@ -289,7 +292,8 @@ TEST_F(ExportTest, AFolderThatWasThereStaysWhenTheFileIsNoVideo)
         if (holdsAFile) std::ofstream(home_ / "notes" / "0001.bmp") << "earlier";
         EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
         ASSERT_TRUE(fs::is_directory(home_ / "notes"));
-        EXPECT_EQ(VisibleFilesIn(home_ / "notes"), holdsAFile ? std::vector<std::string>{"0001.bmp"} : std::vector<std::string>{});
+        EXPECT_EQ(VisibleFilesIn(home_ / "notes"),
+                  holdsAFile ? std::vector<std::string>{"0001.bmp"} : std::vector<std::string>{});
         fs::remove_all(home_ / "notes");
     }
 }
@@ -327,7 +331,8 @@ TEST_F(ExportTest, AReadOnlyFrameFileIsNotReplaced)
 {
     fs::create_directory(home_ / "movie");
     std::ofstream(home_ / "movie" / "0002.bmp") << "keep me";
-    fs::permissions(home_ / "movie" / "0002.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(home_ / "movie" / "0002.bmp",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     MakeVideo(folder_ / "movie.avi", 2, 2, 4);
     EXPECT_EQ(Export((folder_ / "movie.avi").string()),
               std::vector<std::string>{"Cannot create file " + (home_ / "movie" / "0002.bmp").string() + "."});

@@ -39,7 +39,8 @@ protected:
     // The style shades the box a little from place to place.
     static bool LooksLike(const QColor& a, const QColor& b)
     {
-        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+               std::abs(a.blue() - b.blue()) <= 6;
     }
     static bool Opaque(const TForm1& form) { return form.Image1->widget()->testAttribute(Qt::WA_OpaquePaintEvent); }
 };
@@ -50,7 +51,8 @@ TEST_F(ImageViewTest, APictureThatFillsTheViewPaintsAllOfIt)
 {
     const TForm1& form = ShowingAPicture(40, 30);
     EXPECT_TRUE(Opaque(form));
-    for (const QPoint& at : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)}) EXPECT_EQ(ViewPixel(form, at.x(), at.y()), kPicture);
+    for (const QPoint& at : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
+        EXPECT_EQ(ViewPixel(form, at.x(), at.y()), kPicture);
 }
 
 TEST_F(ImageViewTest, AroundASmallerPictureTheFormShows)

@@ -33,7 +33,8 @@ protected:
 
 std::vector<Slice> PieOf(int red, int green, int blue)
 {
-    return {{double(red), std::to_string(red), 0x0000FF}, {double(green), std::to_string(green), 0x008000},
+    return {{double(red), std::to_string(red), 0x0000FF},
+            {double(green), std::to_string(green), 0x008000},
             {double(blue), std::to_string(blue), 0xFF0000}};
 }
 

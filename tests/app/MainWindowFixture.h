@@ -37,8 +37,7 @@ protected:
         while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     // Runs the message loop until done() holds or the time runs out.
-    template <class Done>
-    static bool PumpUntil(Done done, int milliseconds = 3000)
+    template <class Done> static bool PumpUntil(Done done, int milliseconds = 3000)
     {
         QElapsedTimer clock;
         clock.start();

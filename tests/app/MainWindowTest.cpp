@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, TabMovesThroughThePlayerPanelInItsOrder)
 {
     TForm1& form = CreateMainWindow();
     const std::vector<TControl*> order{form.DriveComboBox1, form.DirectoryListBox1, form.FileListBox1,
-                                       form.Button2, form.Button1, form.TrackBar1};
+                                       form.Button2,        form.Button1,           form.TrackBar1};
     // The next control that can take the focus, passing over the parts inside a control.
     const auto nextStop = [&](QWidget* from) {
         QWidget* next = from->nextInFocusChain();

@@ -148,7 +148,8 @@ TEST_F(PlaybackTest, AFolderChangeKeepsThePositionInTheNewList)
 {
     std::filesystem::create_directory(folder_ / "more");
     std::filesystem::create_directory(folder_ / "fewer");
-    for (int i = 1; i <= 4; ++i) WriteBmp(folder_ / "more" / std::string("m").append(std::to_string(i)).append(".bmp"), 10 + i, 2);
+    for (int i = 1; i <= 4; ++i)
+        WriteBmp(folder_ / "more" / std::string("m").append(std::to_string(i)).append(".bmp"), 10 + i, 2);
     WriteBmp(folder_ / "fewer" / "only.bmp", 9, 2);
     TForm1& form = WindowWithThreeImages();
     form.FileListBox1->Select(0);
@@ -215,7 +216,9 @@ TEST_F(PlaybackTest, APaletteImageIsShownAsItIsWhileTheWorkBitmapHoldsItAt24Bits
 TEST_F(PlaybackTest, AFileThatCannotBeReadStopsPlaybackWithOneReport)
 {
     WriteBmp(folder_ / "0001.bmp", 4, 3);
-    { std::ofstream(folder_ / "0002.bmp") << "BM not really a bitmap"; }
+    {
+        std::ofstream(folder_ / "0002.bmp") << "BM not really a bitmap";
+    }
     TForm1& form = CreateMainWindow();
     form.FileListBox1->Select(0);
     form.Button2Click(form.Button2);
@@ -243,7 +246,9 @@ TEST_F(PlaybackTest, EntriesPlayWhateverBytesTheirNamesHold)
     WriteBmp(folder_ / "three", 6, 3);
     std::filesystem::rename(folder_ / "two", folder_ / (kUndecodable + ".bmp"));
     std::filesystem::rename(folder_ / "three", folder_ / (kBig5Digital + ".bmp"));
-    { std::ofstream(folder_ / (kBig5Video + ".bmp")) << "BM not really a bitmap"; }
+    {
+        std::ofstream(folder_ / (kBig5Video + ".bmp")) << "BM not really a bitmap";
+    }
     TForm1& form = CreateMainWindow();
     auto* rows = static_cast<QListWidget*>(form.FileListBox1->widget());
     ASSERT_EQ(rows->count(), 4);

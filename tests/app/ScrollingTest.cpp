@@ -130,7 +130,8 @@ TEST_F(ScrollingTest, ThePieReadsThePixelUnderThePointerWhereverTheViewsLie)
     TForm1& form = ShowMainWindow();
     QImage picture(1200, 900, QImage::Format_RGB888);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256));
     ASSERT_TRUE(picture.save(QString::fromStdString((folder_ / "picture.bmp").string()), "BMP"));
     form.FileListBox1->Update();
     PlayIndex = 0;

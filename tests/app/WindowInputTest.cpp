@@ -50,9 +50,10 @@ protected:
     }
 
     static inline const std::vector<std::string> kControls{
-        "GroupBox1", "GroupBox2", "Image2", "GroupBox6", "DriveComboBox1", "DirectoryListBox1", "FileListBox1",
-        "Image1", "Button2", "Button1", "Image3", "Chart1", "Label1", "Label2", "Label3", "TrackBar1",
-        "Image4", "Image5", "Image6", "Image7", "Label4", "Label5", "Label6"};
+        "GroupBox1",    "GroupBox2", "Image2",  "GroupBox6", "DriveComboBox1", "DirectoryListBox1",
+        "FileListBox1", "Image1",    "Button2", "Button1",   "Image3",         "Chart1",
+        "Label1",       "Label2",    "Label3",  "TrackBar1", "Image4",         "Image5",
+        "Image6",       "Image7",    "Label4",  "Label5",    "Label6"};
 };
 
 }  // namespace
@@ -67,16 +68,16 @@ TEST_F(WindowInputTest, WindowedControlsLieAboveTheImagesAndLabelsOfTheirParent)
         Qt::CursorShape cursor;
     };
     for (const Case& c : std::vector<Case>{
-             {view + QPoint(10, 10), "Image1", Qt::CrossCursor},      // under Image3, moved onto GroupBox1
-             {view + QPoint(2, 190), "Image1", Qt::CrossCursor},      // Label4
-             {view + QPoint(10, 235), "Image1", Qt::CrossCursor},     // Image5
-             {view + QPoint(170, 220), "Image1", Qt::CrossCursor},    // Image6
-             {view + QPoint(319, 239), "Image1", Qt::CrossCursor},    // Image7
+             {view + QPoint(10, 10), "Image1", Qt::CrossCursor},  // under Image3, moved onto GroupBox1
+             {view + QPoint(2, 190), "Image1", Qt::CrossCursor},  // Label4
+             {view + QPoint(10, 235), "Image1", Qt::CrossCursor},  // Image5
+             {view + QPoint(170, 220), "Image1", Qt::CrossCursor},  // Image6
+             {view + QPoint(319, 239), "Image1", Qt::CrossCursor},  // Image7
              {backView + QPoint(10, 10), "Image2", Qt::CrossCursor},  // under Image4, moved onto GroupBox2
-             {QPoint(226, 40), "GroupBox1", Qt::ArrowCursor},         // the box's own border, under Image3
-             {QPoint(240, 320), "Image5", Qt::ArrowCursor},           // nothing windowed there
-             {panel + QPoint(20, 32), "TrackBar1", Qt::SplitHCursor}, // the bar's last row, over Label1
-             {panel + QPoint(73, 38), "Label2", Qt::ArrowCursor},     // the later label over the earlier
+             {QPoint(226, 40), "GroupBox1", Qt::ArrowCursor},  // the box's own border, under Image3
+             {QPoint(240, 320), "Image5", Qt::ArrowCursor},  // nothing windowed there
+             {panel + QPoint(20, 32), "TrackBar1", Qt::SplitHCursor},  // the bar's last row, over Label1
+             {panel + QPoint(73, 38), "Label2", Qt::ArrowCursor},  // the later label over the earlier
              {panel + QPoint(40, 68), "Button2", Qt::PointingHandCursor},
              {panel + QPoint(120, 68), "Button1", Qt::PointingHandCursor},
              {panel + QPoint(40, 96), "DriveComboBox1", Qt::PointingHandCursor},
@@ -131,8 +132,14 @@ TEST_F(WindowInputTest, TrackBarKeysMoveAsOnTheDescribedPlatform)
         int position;  // from 10
     };
     // Right and Down go up by one, Left and Up down; the page is two positions.
-    for (const Case& c : std::vector<Case>{{Qt::Key_Right, 11}, {Qt::Key_Down, 11}, {Qt::Key_Left, 9}, {Qt::Key_Up, 9},
-                                           {Qt::Key_PageDown, 12}, {Qt::Key_PageUp, 8}, {Qt::Key_Home, 1}, {Qt::Key_End, 30}}) {
+    for (const Case& c : std::vector<Case>{{Qt::Key_Right, 11},
+                                           {Qt::Key_Down, 11},
+                                           {Qt::Key_Left, 9},
+                                           {Qt::Key_Up, 9},
+                                           {Qt::Key_PageDown, 12},
+                                           {Qt::Key_PageUp, 8},
+                                           {Qt::Key_Home, 1},
+                                           {Qt::Key_End, 30}}) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         form.TrackBar1->SetPosition(10);
         Press(bar, c.key);
@@ -161,8 +168,14 @@ TEST_F(WindowInputTest, ArrowsHomeAndEndChooseTheFileEnterDoesNothing)
         int key;
         int entry;
     };
-    for (const Case& c : std::vector<Case>{{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Down, 2},
-                                           {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_Return, 0}}) {
+    for (const Case& c : std::vector<Case>{{Qt::Key_Down, 0},
+                                           {Qt::Key_Down, 1},
+                                           {Qt::Key_End, 2},
+                                           {Qt::Key_Down, 2},
+                                           {Qt::Key_Up, 1},
+                                           {Qt::Key_Home, 0},
+                                           {Qt::Key_Up, 0},
+                                           {Qt::Key_Return, 0}}) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         Press(list, c.key);
         EXPECT_EQ(form.FileListBox1->ItemIndex(), c.entry);
@@ -184,9 +197,12 @@ TEST_F(WindowInputTest, HomeAndEndInAFreshlyShownFileListChooseTheFirstAndLastEn
         int key;
         int entry;
     };
-    for (const Case& c : std::vector<Case>{{Qt::MouseFocusReason, Qt::Key_End, 2}, {Qt::MouseFocusReason, Qt::Key_Home, 0},
-                                           {Qt::TabFocusReason, Qt::Key_End, 2}, {Qt::TabFocusReason, Qt::Key_Home, 0}}) {
-        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + (c.reason == Qt::TabFocusReason ? " after Tab" : " after a click"));
+    for (const Case& c : std::vector<Case>{{Qt::MouseFocusReason, Qt::Key_End, 2},
+                                           {Qt::MouseFocusReason, Qt::Key_Home, 0},
+                                           {Qt::TabFocusReason, Qt::Key_End, 2},
+                                           {Qt::TabFocusReason, Qt::Key_Home, 0}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() +
+                     (c.reason == Qt::TabFocusReason ? " after Tab" : " after a click"));
         form.Button2->widget()->setFocus();
         form.FileListBox1->Update();
         list->setFocus(c.reason);
@@ -212,8 +228,9 @@ TEST_F(WindowInputTest, TheFocusedControlIsFramed)
     const auto framed = [](TControl* control) {
         const QImage image = control->widget()->grab().toImage();
         const QColor colour = FocusFrameColour();
-        for (const QPoint at : {QPoint(0, image.height() / 2), QPoint(image.width() / 2, 1),
-                                QPoint(image.width() - 1, image.height() / 2), QPoint(image.width() / 2, image.height() - 2)})
+        for (const QPoint at :
+             {QPoint(0, image.height() / 2), QPoint(image.width() / 2, 1),
+              QPoint(image.width() - 1, image.height() / 2), QPoint(image.width() / 2, image.height() - 2)})
             if (image.pixelColor(at) != colour) return false;
         return true;
     };

@@ -17,7 +17,6 @@ protected:
     }
 };
 
-
 // Files are numbered from 0001.bmp in the order written, whichever frames of the video they hold.
 TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
 {
@@ -41,8 +40,8 @@ TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
         const CommandResult run = Run(arguments);
         const std::string options = ::testing::PrintToString(c.options);
         EXPECT_EQ(run.status, 0) << options << run.err;
-        EXPECT_EQ(run.out, "movie.avi: " + std::to_string(c.frames.size()) + (c.frames.size() == 1 ? " file" : " files") +
-                               " written to part/: " + c.said + "\n");
+        EXPECT_EQ(run.out, "movie.avi: " + std::to_string(c.frames.size()) +
+                               (c.frames.size() == 1 ? " file" : " files") + " written to part/: " + c.said + "\n");
         ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
         for (std::size_t i = 0; i < c.frames.size(); ++i)
             EXPECT_EQ(ReadFile("part/" + FrameFileName(static_cast<int>(i))),
@@ -50,7 +49,6 @@ TEST_F(ChosenFrames, RangesByFrameNumberOrTimeAndASteps)
                 << options << " file " << i + 1;
     }
 }
-
 
 // A choice that fits no frame is a usage error, before or after the video is opened.
 TEST_F(ChosenFrames, ChoicesThatFitNoFrameEndWithStatusTwo)
@@ -82,7 +80,6 @@ TEST_F(ChosenFrames, ChoicesThatFitNoFrameEndWithStatusTwo)
     }
 }
 
-
 // A file past 1 GB in small: thirty frames in RIFF parts of eight, the main header counting the
 // first part's only. Every choice reaches into the last part, up to its last frame.
 TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
@@ -108,8 +105,8 @@ TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
         const CommandResult run = Run(arguments);
         const std::string options = ::testing::PrintToString(c.options);
         EXPECT_EQ(run.status, 0) << options << run.err;
-        EXPECT_EQ(run.out, "parts.avi: " + std::to_string(c.frames.size()) + (c.frames.size() == 1 ? " file" : " files") +
-                               " written to part/" + c.said + "\n");
+        EXPECT_EQ(run.out, "parts.avi: " + std::to_string(c.frames.size()) +
+                               (c.frames.size() == 1 ? " file" : " files") + " written to part/" + c.said + "\n");
         ASSERT_EQ(FilesIn("part"), Numbered(static_cast<int>(c.frames.size()))) << options;
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             const Bytes file = ReadFile("part/" + FrameFileName(static_cast<int>(i)));
@@ -125,7 +122,6 @@ TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
     EXPECT_EQ(past.status, 2);
     EXPECT_EQ(past.err, "avi2bmp: parts.avi: --from 31 lies past the end: the video has 30 frames\n");
 }
-
 
 TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
 {
@@ -144,7 +140,6 @@ TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
     EXPECT_EQ(Run({"--every", "3", "-o", "third", "long.avi"}).out,
               "long.avi: 334 files written to third/: every 3rd of 1–1000 → 0001.bmp–0334.bmp\n");
 }
-
 
 // With --all every chosen frame gets a file, and all names of one run are as wide as the last
 // one's number needs, so that they sort in order in any file list.
@@ -177,8 +172,7 @@ TEST_F(Avi2bmpTest, AllWritesEveryChosenFrameInNamesOfOneWidth)
     }
     // The same frames as the window's files, as far as those go.
     for (int file : {0, 498})
-        EXPECT_EQ(ReadFile("part/" + FrameFileName(file, 4)),
-                  ReadFile("window/" + FrameFileName(2 * file + 1)));
+        EXPECT_EQ(ReadFile("part/" + FrameFileName(file, 4)), ReadFile("window/" + FrameFileName(2 * file + 1)));
 
     // Names of another width from an earlier run are pointed out, and left alone.
     const CommandResult wider = Run({"--all", "-o", "window", "long.avi"});
@@ -187,6 +181,5 @@ TEST_F(Avi2bmpTest, AllWritesEveryChosenFrameInNamesOfOneWidth)
                          "earlier run, which stay; the new files have 5-digit names\n");
     EXPECT_EQ(FilesIn("window").size(), 999u + 10000u);
 }
-
 
 }  // namespace

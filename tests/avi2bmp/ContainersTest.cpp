@@ -30,7 +30,7 @@ const std::vector<Video>& Videos()
         {"vp9.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx-vp9 -g 10"},
         {"broadcast.ts", std::string(kSource) + " -frames:v 30 -c:v mpeg2video -bf 2"},
         {"cover.mp4", std::string(kSource) + " -f lavfi -i color=red:size=64x64 -map 0:v -map 1:v -frames:v 30 "
-                      "-c:v:0 libx264 -c:v:1 mjpeg -frames:v:1 1 -disposition:v:1 attached_pic"},
+                                             "-c:v:0 libx264 -c:v:1 mjpeg -frames:v:1 1 -disposition:v:1 attached_pic"},
         {"turned90.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=90"},
         {"turned180.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=180"},
         {"turned270.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=270"},
@@ -67,7 +67,10 @@ const std::string& Made()
 }
 
 std::string MadeVideo(const std::string& name) { return Made() + "/" + name; }
-std::string TheirFrame(const std::string& name, int number) { return MadeVideo(name) + ".frames/" + FrameFileName(number - 1); }
+std::string TheirFrame(const std::string& name, int number)
+{
+    return MadeVideo(name) + ".frames/" + FrameFileName(number - 1);
+}
 
 class ContainersTest : public Avi2bmpTest {
 protected:
@@ -103,8 +106,7 @@ TEST_F(ContainersTest, TurnedStreamsSwapTheirSizeForAQuarterTurn)
 {
     for (const char* video : {"turned90.mp4", "turned180.mp4", "turned270.mp4"}) {
         ASSERT_EQ(Run({"-o", video, MadeVideo(video)}).status, 0);
-        EXPECT_NE(ReadFile(std::string(video) + "/0001.bmp"), ReadFile(TheirFrame("bframes.mp4", 1)))
-            << video;
+        EXPECT_NE(ReadFile(std::string(video) + "/0001.bmp"), ReadFile(TheirFrame("bframes.mp4", 1))) << video;
     }
     const Bytes quarter = ReadFile("turned90.mp4/0001.bmp");
     const Bytes half = ReadFile("turned180.mp4/0001.bmp");
@@ -212,7 +214,8 @@ TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
     WriteFile("none.mkv", spoiled(0));
     const CommandResult none = Run({"none.mkv"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "avi2bmp: none.mkv: none of its 8 frames could be read: Invalid data found when processing input\n");
+    EXPECT_EQ(none.err,
+              "avi2bmp: none.mkv: none of its 8 frames could be read: Invalid data found when processing input\n");
     EXPECT_FALSE(fs::exists("home/none"));
 }
 

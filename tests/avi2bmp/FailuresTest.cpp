@@ -33,11 +33,24 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
     std::vector<Bytes> twelve;
     for (int i = 0; i < 12; ++i) twelve.push_back(frame(i));
     const std::vector<Case> cases{
-        {"cut.avi", twelve, 20, false, Numbered(20), {{"0013.bmp", "0012.bmp"}, {"0020.bmp", "0012.bmp"}},
+        {"cut.avi",
+         twelve,
+         20,
+         false,
+         Numbered(20),
+         {{"0013.bmp", "0012.bmp"}, {"0020.bmp", "0012.bmp"}},
          "8 frames (13–20) could not be read; each file repeats the frame before"},
-        {"middle.avi", {frame(0), frame(1), bad, frame(3), frame(4), frame(5)}, std::nullopt, true, Numbered(6),
-         {{"0003.bmp", "0002.bmp"}}, "1 frame (3) could not be read; its file repeats the frame before"},
-        {"scattered.avi", {bad, frame(1), bad, bad, frame(4), bad}, std::nullopt, true,
+        {"middle.avi",
+         {frame(0), frame(1), bad, frame(3), frame(4), frame(5)},
+         std::nullopt,
+         true,
+         Numbered(6),
+         {{"0003.bmp", "0002.bmp"}},
+         "1 frame (3) could not be read; its file repeats the frame before"},
+        {"scattered.avi",
+         {bad, frame(1), bad, bad, frame(4), bad},
+         std::nullopt,
+         true,
          {"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"},
          {{"0003.bmp", "0002.bmp"}, {"0004.bmp", "0002.bmp"}, {"0006.bmp", "0005.bmp"}},
          "4 frames (1, 3–4, 6) could not be read; the first has no file, no frame before could be read; each file "
@@ -60,8 +73,8 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
         for (const auto& [file, repeated] : c.repeats)
             EXPECT_EQ(ReadFile((folder / file).string()), ReadFile((folder / repeated).string()))
                 << c.name << ": " << file;
-        EXPECT_NE(ReadFile((folder / c.files.front()).string()),
-                  ReadFile((folder / c.files.back()).string())) << c.name;
+        EXPECT_NE(ReadFile((folder / c.files.front()).string()), ReadFile((folder / c.files.back()).string()))
+            << c.name;
     }
 
     avitest::AviSpec nothing = avitest::UncompressedFile(8, 4, 0);
@@ -74,7 +87,6 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
     EXPECT_EQ(run.out, Converted("good.avi", 2, home_ / "good"));
     EXPECT_FALSE(fs::exists(home_ / "nothing"));  // no folder left without a file in it
 }
-
 
 TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
 {
@@ -104,7 +116,6 @@ TEST_F(Avi2bmpTest, FailuresSayWhichFileAndWhyAndEndWithStatusOne)
     EXPECT_EQ(FilesIn(home_), std::vector<std::string>{"good"});
 }
 
-
 // The line names the file and gives the system's reason, whether the file could not be made or
 // a write to it failed.
 TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideoWithTheReason)
@@ -127,7 +138,6 @@ TEST_F(Avi2bmpTest, AFrameFileThatCannotBeWrittenStopsThatVideoWithTheReason)
     EXPECT_TRUE(fs::is_empty(movie));  // not even a hidden part of a file
 }
 
-
 // The system lets root write into any folder.
 TEST_F(Avi2bmpTest, AFolderThatMayNotBeWrittenIsSaid)
 {
@@ -142,7 +152,6 @@ TEST_F(Avi2bmpTest, AFolderThatMayNotBeWrittenIsSaid)
     EXPECT_EQ(run.err, "avi2bmp: movie.avi: cannot write " + (movie / "0001.bmp").string() + ": Permission denied\n");
     EXPECT_TRUE(fs::is_empty(movie));
 }
-
 
 // A disk that fills up part-way through the frames. The disk is the command's own and goes
 // with it, so only what it says can be judged here; what it leaves is judged above.
@@ -165,7 +174,6 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     EXPECT_EQ(run.out, "");
 }
 
-
 TEST_F(Avi2bmpTest, AnInterruptLeavesOnlyCompleteFrameFiles)
 {
     MakeVideo("movie.avi", 400, "-c:v mjpeg", "320x240");
@@ -187,6 +195,5 @@ TEST_F(Avi2bmpTest, AnInterruptLeavesOnlyCompleteFrameFiles)
                               " files written to " + Slashed(home_ / "movie") + "\n");
     EXPECT_EQ(result.out, "");  // the second video was not started
 }
-
 
 }  // namespace

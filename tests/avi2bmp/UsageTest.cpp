@@ -31,7 +31,6 @@ TEST_F(Avi2bmpTest, EachVideoGoesToTheHomeFolderUnderItsBaseName)
     EXPECT_EQ(FilesIn(home_ / "inner"), Numbered(3));
 }
 
-
 TEST_F(Avi2bmpTest, NamesThatGiveNoFolderAreRefusedAndTheOthersStillConvert)
 {
     for (const char* name : {".avi", "..avi", "..."}) MakeVideo(name, 1);
@@ -43,7 +42,6 @@ TEST_F(Avi2bmpTest, NamesThatGiveNoFolderAreRefusedAndTheOthersStillConvert)
     EXPECT_EQ(run.out, Converted("good.avi", 1, home_ / "good"));
     EXPECT_EQ(FilesIn(home_), std::vector<std::string>{"good"});
 }
-
 
 TEST_F(Avi2bmpTest, OutputNamesTheFolderOfASingleVideo)
 {
@@ -60,7 +58,6 @@ TEST_F(Avi2bmpTest, OutputNamesTheFolderOfASingleVideo)
     EXPECT_EQ(FilesIn("dots"), Numbered(2));
 }
 
-
 // The videos named need not exist: nothing is opened before the command line is understood.
 TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
 {
@@ -75,7 +72,6 @@ TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
     }
     EXPECT_TRUE(fs::is_empty(home_));
 }
-
 
 TEST_F(Avi2bmpTest, HelpAndVersion)
 {
@@ -92,7 +88,6 @@ TEST_F(Avi2bmpTest, HelpAndVersion)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "avi2bmp " FRAMESCOPE_VERSION "\n");
 }
-
 
 TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
 {
@@ -116,6 +111,5 @@ TEST_F(Avi2bmpTest, TheProgressBarIsDrawnOnlyOnATerminal)
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, Converted("movie.avi", 30, home_ / "movie"));
 }
-
 
 }  // namespace

@@ -44,13 +44,12 @@ protected:
         EXPECT_EQ(run.status, 0) << run.err;
         ASSERT_EQ(FilesIn(home_ / "movie"), names);
         for (const std::string& name : names)
-            EXPECT_EQ(ReadFile((home_ / "movie" / name).string()),
-                      ReadFile((windowHome / "movie" / name).string()))
+            EXPECT_EQ(ReadFile((home_ / "movie" / name).string()), ReadFile((windowHome / "movie" / name).string()))
                 << name;
     }
 };
 
-class SameFilesForEachCodec : public SameFilesAsTheWindow, public ::testing::WithParamInterface<const char*> {};
+class SameFilesForEachCodec : public SameFilesAsTheWindow, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(SameFilesForEachCodec, ByteForByte)
 {
@@ -72,11 +71,8 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
     WriteFile("movie.avi", avitest::WriteAvi(spec));
     const std::vector<std::string> fromTheSecond{"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"};
     ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSecond);
-    EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()),
-              ReadFile((home_ / "movie" / "0002.bmp").string()));
-    EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()),
-              ReadFile((home_ / "movie" / "0004.bmp").string()));
+    EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()), ReadFile((home_ / "movie" / "0002.bmp").string()));
+    EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()), ReadFile((home_ / "movie" / "0004.bmp").string()));
 }
-
 
 }  // namespace

@@ -17,7 +17,8 @@ protected:
     void SetUp() override { AVIFileInit(); }
     void TearDown() override { AVIFileExit(); }
 
-    std::string Write(const std::string& name, const AviSpec& spec) {
+    std::string Write(const std::string& name, const AviSpec& spec)
+    {
         const std::string path = folder / name;
         WriteFile(path, WriteAvi(spec));
         return path;
@@ -27,7 +28,8 @@ protected:
 };
 
 // Audio first, so that the video stream is the file's second.
-AviSpec AudioThenVideo() {
+AviSpec AudioThenVideo()
+{
     AviSpec spec = UncompressedFile(321, 240, 3);
     spec.totalFrames = 7;
     StreamSpec video = spec.streams[0];
@@ -39,7 +41,8 @@ AviSpec AudioThenVideo() {
     return spec;
 }
 
-TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues) {
+TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues)
+{
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpenA(&file, Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
               AVIERR_OK);
@@ -74,7 +77,8 @@ TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues) {
 
 // The main header of a file past 1 GB counts only its first RIFF part; the extended header
 // counts them all. The stream's record still holds its own header's value.
-TEST_F(AviFileTest, AFileInRiffPartsReportsTheFramesOfAllItsParts) {
+TEST_F(AviFileTest, AFileInRiffPartsReportsTheFramesOfAllItsParts)
+{
     AviSpec spec = UncompressedFile(16, 8, 10);
     spec.framesPerPart = 4;
     spec.streams[0].length = 11;
@@ -96,7 +100,8 @@ TEST_F(AviFileTest, AFileInRiffPartsReportsTheFramesOfAllItsParts) {
     AVIFileRelease(file);
 }
 
-TEST_F(AviFileTest, FindsStreamsByTypeAndOccurrence) {
+TEST_F(AviFileTest, FindsStreamsByTypeAndOccurrence)
+{
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpenA(&file, Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
               AVIERR_OK);
@@ -111,7 +116,8 @@ TEST_F(AviFileTest, FindsStreamsByTypeAndOccurrence) {
     AVIFileRelease(file);
 }
 
-TEST_F(AviFileTest, ReadsAviDataWhateverTheName) {
+TEST_F(AviFileTest, ReadsAviDataWhateverTheName)
+{
     for (const char* name : {"clip.dat", "no-extension", "CLIP.AVI"}) {
         const std::string path = Write(name, UncompressedFile(8, 8, 1));
         for (const GUID* handler : {&CLSID_AVIFile, static_cast<const GUID*>(nullptr)}) {
@@ -125,7 +131,8 @@ TEST_F(AviFileTest, ReadsAviDataWhateverTheName) {
     }
 }
 
-TEST_F(AviFileTest, RefusesAnUnknownHandler) {
+TEST_F(AviFileTest, RefusesAnUnknownHandler)
+{
     const GUID other = {0x00020001, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     PAVIFILE file = nullptr;
     EXPECT_EQ(AVIFileOpenA(&file, Write("a.avi", UncompressedFile(8, 8, 1)).c_str(), OF_SHARE_DENY_NONE, &other),
@@ -133,7 +140,8 @@ TEST_F(AviFileTest, RefusesAnUnknownHandler) {
     EXPECT_EQ(file, nullptr);
 }
 
-TEST_F(AviFileTest, RefusesFilesItCannotRead) {
+TEST_F(AviFileTest, RefusesFilesItCannotRead)
+{
     WriteFile(folder / "empty.avi", {});
     const std::string text = "RIFF? no, just text that goes on long enough to look like a header";
     WriteFile(folder / "text.avi", Bytes(text.begin(), text.end()));
@@ -158,7 +166,8 @@ TEST_F(AviFileTest, RefusesFilesItCannotRead) {
     }
 }
 
-TEST_F(AviFileTest, AcceptsTheLargestFrameSize) {
+TEST_F(AviFileTest, AcceptsTheLargestFrameSize)
+{
     PAVIFILE file = nullptr;
     EXPECT_EQ(AVIFileOpenA(&file, Write("big.avi", UncompressedFile(16384, 16384, 0)).c_str(), OF_SHARE_DENY_NONE,
                            &CLSID_AVIFile),
@@ -166,7 +175,8 @@ TEST_F(AviFileTest, AcceptsTheLargestFrameSize) {
     AVIFileRelease(file);
 }
 
-TEST_F(AviFileTest, FileWithoutVideoHasNoVideoStream) {
+TEST_F(AviFileTest, FileWithoutVideoHasNoVideoStream)
+{
     AviSpec spec;
     spec.streams = {PcmAudio(2)};
     PAVIFILE file = nullptr;
@@ -180,13 +190,15 @@ TEST_F(AviFileTest, FileWithoutVideoHasNoVideoStream) {
 // Frames are asked for at the main header's size. A header claiming another size than the
 // stream's own is damaged, and scaling every frame of a tiny stream up to a claimed
 // 16384 x 16384 would cost far more than the file holds.
-TEST_F(AviFileTest, RefusesAVideoStreamOfAnotherSizeThanTheMainHeader) {
+TEST_F(AviFileTest, RefusesAVideoStreamOfAnotherSizeThanTheMainHeader)
+{
     for (const auto& [width, height] : {std::pair{16384u, 16384u}, {9u, 8u}, {8u, 7u}}) {
         AviSpec spec = UncompressedFile(8, 8, 1);
         spec.width = width;
         spec.height = height;
         PAVIFILE file = nullptr;
-        ASSERT_EQ(AVIFileOpenA(&file, Write("claims.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+        ASSERT_EQ(AVIFileOpenA(&file, Write("claims.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+                  AVIERR_OK);
         PAVISTREAM stream = reinterpret_cast<PAVISTREAM>(&folder);  // must come back null
         EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_BADFORMAT) << width << " x " << height;
         EXPECT_EQ(stream, nullptr);
@@ -194,7 +206,8 @@ TEST_F(AviFileTest, RefusesAVideoStreamOfAnotherSizeThanTheMainHeader) {
     }
 }
 
-TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady) {
+TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady)
+{
     const std::string path = Write("a.avi", UncompressedFile(8, 8, 1));
     AVIFileExit();
     PAVIFILE file = nullptr;
@@ -204,7 +217,8 @@ TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady) {
     AVIFileRelease(file);
 }
 
-TEST_F(AviFileTest, NullHandlesAreRefused) {
+TEST_F(AviFileTest, NullHandlesAreRefused)
+{
     PAVISTREAM stream = nullptr;
     AVIFILEINFOA fileInfo;
     AVISTREAMINFOA streamInfo;

@@ -43,25 +43,29 @@ constexpr int kHeight = 240;
 // The ffmpeg-made videos and ffmpeg's own frames of them, made once for all the tests here.
 class Videos {
 public:
-    static Videos& Get() {
+    static Videos& Get()
+    {
         static Videos videos;
         return videos;
     }
     std::string Path(const std::string& name) const { return VideoIn(folder_, name); }
     // Read when first asked for: each test process wants one or two of them.
-    const std::vector<Bytes>& Reference(const std::string& name) {
+    const std::vector<Bytes>& Reference(const std::string& name)
+    {
         if (!reference_.contains(name))
             for (const ReferenceRequest& request : References(folder_))
-                if (std::filesystem::path(request.frames).stem() == name) reference_[name] = ReadReferenceFrames(request);
+                if (std::filesystem::path(request.frames).stem() == name)
+                    reference_[name] = ReadReferenceFrames(request);
         return reference_.at(name);
     }
 
     static constexpr const char* kAudioFirst = "AudioFirst";  // an audio stream before the video
-    static constexpr const char* kLarge = "Large";            // 640 x 480 Motion JPEG
+    static constexpr const char* kLarge = "Large";  // 640 x 480 Motion JPEG
     static constexpr const char* kHalfSize = "MotionJpegAt160x120";
 
 private:
-    Videos() {
+    Videos()
+    {
         std::string recipe;
         for (const std::string& command : Commands("")) recipe += command + "\n";
         for (const ReferenceRequest& request : References("")) recipe += request.frames + "\n";
@@ -71,11 +75,15 @@ private:
         });
     }
 
-    static std::string VideoIn(const std::string& folder, const std::string& name) { return folder + "/" + name + ".avi"; }
+    static std::string VideoIn(const std::string& folder, const std::string& name)
+    {
+        return folder + "/" + name + ".avi";
+    }
 
     // Outputs of one input each stop at their own frame count; an audio stream needs inputs that
     // end by themselves, so that file takes a run of its own.
-    static std::vector<std::string> Commands(const std::string& folder) {
+    static std::vector<std::string> Commands(const std::string& folder)
+    {
         std::string videos = TestSource(kWidth, kHeight);
         for (const CodecCase& codec : kCodecs)
             videos += " -map 0:v -frames:v " + std::to_string(codec.frames) + " " + codec.options + " '" +
@@ -86,7 +94,8 @@ private:
                             VideoIn(folder, kAudioFirst) + "'"};
     }
 
-    static std::vector<ReferenceRequest> References(const std::string& folder) {
+    static std::vector<ReferenceRequest> References(const std::string& folder)
+    {
         std::vector<ReferenceRequest> requests;
         for (const CodecCase& codec : kCodecs)
             requests.push_back({VideoIn(folder, codec.name), kWidth, kHeight, folder + "/" + codec.name + ".bgr24"});
@@ -109,9 +118,10 @@ protected:
     ScratchFolder folder;
 };
 
-class CodecFrames : public AviFrames, public ::testing::WithParamInterface<CodecCase> {};
+class CodecFrames : public AviFrames, public ::testing::WithParamInterface<CodecCase> { };
 
-TEST_P(CodecFrames, EveryFrameInOrderMatchesFfmpeg) {
+TEST_P(CodecFrames, EveryFrameInOrderMatchesFfmpeg)
+{
     const auto& reference = Videos::Get().Reference(GetParam().name);
     OpenedVideo video(Videos::Get().Path(GetParam().name));
     ASSERT_TRUE(video.HasReader());
@@ -120,7 +130,8 @@ TEST_P(CodecFrames, EveryFrameInOrderMatchesFfmpeg) {
     EXPECT_TRUE(FramesMatch(video, reference, AllPositions(video), Reading::WithANewReaderEach));
 }
 
-TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg) {
+TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg)
+{
     const auto& reference = Videos::Get().Reference(GetParam().name);
     OpenedVideo video(Videos::Get().Path(GetParam().name));
     ASSERT_TRUE(video.HasReader());
@@ -134,14 +145,16 @@ TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg) {
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecFrames, ::testing::ValuesIn(kCodecs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AviFrames, H264JumpsBackOverTheLongKeyFrameGap) {
+TEST_F(AviFrames, H264JumpsBackOverTheLongKeyFrameGap)
+{
     const auto& reference = Videos::Get().Reference("H264LongKeyFrameGap");
     OpenedVideo video(Videos::Get().Path("H264LongKeyFrameGap"));
     ASSERT_TRUE(video.HasReader());
     EXPECT_TRUE(FramesMatch(video, reference, {58, 59, 60, 61, 99, 1, 0, 59, 62, 30}));
 }
 
-TEST_F(AviFrames, UncompressedFramesComeBackByteForByte) {
+TEST_F(AviFrames, UncompressedFramesComeBackByteForByte)
+{
     OpenedVideo video(Write("raw.avi", WriteAvi(UncompressedFile(321, 240, 4))));
     ASSERT_TRUE(video.HasReader());
     for (int position : {0, 1, 3, 2, 0}) {
@@ -160,7 +173,8 @@ TEST_F(AviFrames, UncompressedFramesComeBackByteForByte) {
 
 // Frames taken into memory of the caller's own are the frames GetFrame gives, whatever the
 // decoder's threads; the index tells which streams' frames stand alone.
-TEST_F(AviFrames, FramesIntoTheCallersMemory) {
+TEST_F(AviFrames, FramesIntoTheCallersMemory)
+{
     const std::pair<const char*, bool> videos[] = {
         {"MotionJpeg", true}, {"HuffYuv", true}, {"Mpeg4WithBFrames", false}, {"H264LongKeyFrameGap", false}};
     for (const auto& [name, standAlone] : videos) {
@@ -181,7 +195,8 @@ TEST_F(AviFrames, FramesIntoTheCallersMemory) {
             const BITMAPINFOHEADER* dib = shared.Frame(position);
             ASSERT_NE(dib, nullptr) << name << " frame " << position;
             ASSERT_TRUE(AVIStreamGetFrameInto(reader.get(), position, pixels.data())) << name << " frame " << position;
-            EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels.data(), pixels.size()), 0) << name << " frame " << position;
+            EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels.data(), pixels.size()), 0)
+                << name << " frame " << position;
         }
         EXPECT_FALSE(AVIStreamGetFrameInto(reader.get(), shared.Length(), pixels.data()));
     }
@@ -196,7 +211,8 @@ TEST_F(AviFrames, FramesIntoTheCallersMemory) {
 
 // Frames held apart from their reader keep their pixels while it decodes on, and convert on
 // another thread even once it is closed; frame-threaded decoders reuse their pictures soonest.
-TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread) {
+TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread)
+{
     for (const char* name : {"MotionJpeg", "Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
         OpenedVideo expected(Videos::Get().Path(name));
         ASSERT_TRUE(expected.HasReader()) << name;
@@ -237,7 +253,8 @@ TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread) {
     AVIDecodedFrameRelease(nullptr);
 }
 
-TEST_F(AviFrames, VideoAfterAnAudioStream) {
+TEST_F(AviFrames, VideoAfterAnAudioStream)
+{
     const auto& reference = Videos::Get().Reference(Videos::kAudioFirst);
     OpenedVideo video(Videos::Get().Path(Videos::kAudioFirst));
     ASSERT_TRUE(video.HasReader());
@@ -245,14 +262,16 @@ TEST_F(AviFrames, VideoAfterAnAudioStream) {
     EXPECT_TRUE(FramesMatch(video, reference, AllPositions(video)));
 }
 
-TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore) {
+TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore)
+{
     const Bytes a = PatternFrame(8, 4, 0), b = PatternFrame(8, 4, 1), c = PatternFrame(8, 4, 2);
     AviSpec spec = UncompressedFile(8, 4, 0);
     spec.streams[0].chunks = {{}, a, b, {}, {}, c, {}};
     OpenedVideo video(Write("gaps.avi", WriteAvi(spec)));
     ASSERT_TRUE(video.HasReader());
     EXPECT_EQ(video.Frame(0), nullptr);  // nothing comes before it to repeat
-    const std::pair<int, const Bytes*> expected[] = {{1, &a}, {2, &b}, {3, &b}, {4, &b}, {5, &c}, {6, &c}, {3, &b}, {1, &a}};
+    const std::pair<int, const Bytes*> expected[] = {{1, &a}, {2, &b}, {3, &b}, {4, &b},
+                                                     {5, &c}, {6, &c}, {3, &b}, {1, &a}};
     for (const auto& [position, frame] : expected) {
         const BITMAPINFOHEADER* dib = video.Frame(position);
         ASSERT_NE(dib, nullptr) << "frame " << position;
@@ -261,7 +280,8 @@ TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore) {
 }
 
 // A first frame that does not decode must not shift the frames after it.
-TEST_F(AviFrames, UndecodableFirstFrameLeavesTheOthersInPlace) {
+TEST_F(AviFrames, UndecodableFirstFrameLeavesTheOthersInPlace)
+{
     const Bytes a = PatternFrame(8, 4, 1), b = PatternFrame(8, 4, 2);
     AviSpec spec = UncompressedFile(8, 4, 0);
     spec.streams[0].chunks = {Bytes(10, 7), a, b};
@@ -276,7 +296,8 @@ TEST_F(AviFrames, UndecodableFirstFrameLeavesTheOthersInPlace) {
     }
 }
 
-TEST_F(AviFrames, NoFrameOutsideTheStream) {
+TEST_F(AviFrames, NoFrameOutsideTheStream)
+{
     AviSpec spec = UncompressedFile(8, 4, 3);
     spec.totalFrames = 6;  // the file claims more than its stream holds
     OpenedVideo video(Write("short.avi", WriteAvi(spec)));
@@ -285,7 +306,8 @@ TEST_F(AviFrames, NoFrameOutsideTheStream) {
     EXPECT_NE(video.Frame(2), nullptr);
 }
 
-TEST_F(AviFrames, NoReaderWithoutADecoderOrForAnotherFormat) {
+TEST_F(AviFrames, NoReaderWithoutADecoderOrForAnotherFormat)
+{
     AviSpec unknown = UncompressedFile(8, 4, 0);
     unknown.streams[0].handler = FourCC("ZZZZ");
     unknown.streams[0].format = BitmapFormat(8, 4, 24, FourCC("ZZZZ"));
@@ -308,7 +330,8 @@ TEST_F(AviFrames, NoReaderWithoutADecoderOrForAnotherFormat) {
     EXPECT_EQ(AVIStreamGetFrameOpen(video.Stream(), nullptr), nullptr);
 }
 
-TEST_F(AviFrames, ScalesToTheWantedSize) {
+TEST_F(AviFrames, ScalesToTheWantedSize)
+{
     const auto& reference = Videos::Get().Reference(Videos::kHalfSize);
     OpenedVideo video(Videos::Get().Path("MotionJpeg"), 160, 120);
     ASSERT_TRUE(video.HasReader());
@@ -325,7 +348,7 @@ TEST_F(AviFrames, ScalesToTheWantedSize) {
 struct WidthCase {
     const char* name;
     const char* made;  // the video's own size
-    int width;         // the frames asked for
+    int width;  // the frames asked for
     int height;
     const char* options;
 };
@@ -355,7 +378,8 @@ constexpr std::uint8_t kMark = 0xA5;
 
 class WidthVideos {
 public:
-    static WidthVideos& Get() {
+    static WidthVideos& Get()
+    {
         static WidthVideos videos;
         return videos;
     }
@@ -363,7 +387,8 @@ public:
     std::vector<Bytes> Reference(const WidthCase& c) const { return ReadReferenceFrames(Request(folder_, c)); }
 
 private:
-    WidthVideos() {
+    WidthVideos()
+    {
         std::string recipe;
         for (const WidthCase& c : kWidthCases) recipe += Command("", c) + "\n";
         folder_ = SharedFixtureFolder(recipe, [](const std::string& folder) {
@@ -377,22 +402,25 @@ private:
     }
 
     // testsrc, not testsrc2, which rounds odd widths down.
-    static std::string Command(const std::string& folder, const WidthCase& c) {
-        return std::string("-f lavfi -i testsrc=size=") + c.made + ":rate=25 -frames:v " + std::to_string(kWidthFrames) +
-               " " + c.options + " '" + folder + "/" + c.name + ".avi'";
+    static std::string Command(const std::string& folder, const WidthCase& c)
+    {
+        return std::string("-f lavfi -i testsrc=size=") + c.made + ":rate=25 -frames:v " +
+               std::to_string(kWidthFrames) + " " + c.options + " '" + folder + "/" + c.name + ".avi'";
     }
-    static ReferenceRequest Request(const std::string& folder, const WidthCase& c) {
+    static ReferenceRequest Request(const std::string& folder, const WidthCase& c)
+    {
         return {folder + "/" + c.name + ".avi", c.width, c.height, folder + "/" + c.name + ".bgr24"};
     }
 
     std::string folder_;
 };
 
-class WidthFrames : public AviFrames, public ::testing::WithParamInterface<WidthCase> {};
+class WidthFrames : public AviFrames, public ::testing::WithParamInterface<WidthCase> { };
 
 // Through each way out of the layer: its own DIB, the caller's memory, a held frame. The
 // caller's block lies in memory with bytes marked around it, which must stay as they were.
-TEST_P(WidthFrames, EveryColumnAsFfmpegConvertsIt) {
+TEST_P(WidthFrames, EveryColumnAsFfmpegConvertsIt)
+{
     const WidthCase& c = GetParam();
     const std::vector<Bytes> reference = WidthVideos::Get().Reference(c);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(kWidthFrames));
@@ -433,7 +461,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, WidthFrames, ::testing::ValuesIn(kWidthCases),
 
 // ---- Damaged files: nothing may crash or hang, and what is intact still decodes ----
 
-TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut) {
+TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut)
+{
     const auto& reference = Videos::Get().Reference("MotionJpeg");
     Bytes file = ReadFile(Videos::Get().Path("MotionJpeg"));
     file.resize(file.size() / 2);
@@ -444,24 +473,28 @@ TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut) {
     EXPECT_NE(video.Frame(5), nullptr);  // and back again
 }
 
-TEST_F(AviFrames, DamagedFrameDataNeverCrashes) {
+TEST_F(AviFrames, DamagedFrameDataNeverCrashes)
+{
     for (const char* name : {"Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
         const Bytes original = ReadFile(Videos::Get().Path(name));
         std::mt19937 random(11);
         for (int round = 0; round < 2; ++round) {
             Bytes file = original;
             // The second half only: the header and the first frames stay intact.
-            for (int i = 0; i < 40; ++i) file[file.size() / 2 + random() % (file.size() / 2)] = static_cast<std::uint8_t>(random());
+            for (int i = 0; i < 40; ++i)
+                file[file.size() / 2 + random() % (file.size() / 2)] = static_cast<std::uint8_t>(random());
             OpenedVideo video(Write("damaged.avi", file));
             ASSERT_TRUE(video.HasReader()) << name;
             for (int position = 0; position < video.Length(); ++position) video.Frame(position);
-            for (int i = 0; i < 10; ++i) video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
+            for (int i = 0; i < 10; ++i)
+                video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
             EXPECT_TRUE(FramesMatch(video, Videos::Get().Reference(name), {0})) << name;
         }
     }
 }
 
-TEST_F(AviFrames, DamagedHeadersNeverCrash) {
+TEST_F(AviFrames, DamagedHeadersNeverCrash)
+{
     const Bytes original = ReadFile(Videos::Get().Path("MotionJpeg"));
     std::mt19937 random(5);
     int opened = 0;
@@ -478,7 +511,8 @@ TEST_F(AviFrames, DamagedHeadersNeverCrash) {
 
 // A picture that claims to be larger than its stream's header is never decoded: the decoder
 // may allocate no more than the frame size that was accepted.
-TEST_F(AviFrames, PictureLargerThanItsHeaderIsRefused) {
+TEST_F(AviFrames, PictureLargerThanItsHeaderIsRefused)
+{
     Bytes file = ReadFile(Videos::Get().Path(Videos::kLarge));
     // Both headers shrink to 64 x 48, so that only the pictures themselves claim 640 x 480.
     const auto avih = std::search(file.begin(), file.end(), std::begin("avih"), std::end("avih") - 1);

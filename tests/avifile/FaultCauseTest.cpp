@@ -36,7 +36,8 @@ Cause Ours() { return {Cause::kOurs}; }
 Cause System(int error) { return {Cause::kSystem, error, std::strerror(error)}; }
 Cause FFmpeg(const char* text) { return {Cause::kFFmpeg, 0, text}; }
 
-void ExpectCause(const Cause& expected) {
+void ExpectCause(const Cause& expected)
+{
     const long code = AVIGetLastError();
     switch (expected.kind) {
     case Cause::kOurs: EXPECT_EQ(code, 0); break;
@@ -47,7 +48,8 @@ void ExpectCause(const Cause& expected) {
     EXPECT_EQ(AVIErrorText(code), expected.text) << "code " << code;
 }
 
-std::string WriteIn(const ScratchFolder& folder, const std::string& name, const Bytes& bytes) {
+std::string WriteIn(const ScratchFolder& folder, const std::string& name, const Bytes& bytes)
+{
     const std::string path = folder / name;
     WriteFile(path, bytes);
     return path;
@@ -57,25 +59,29 @@ Bytes IntactFile() { return WriteAvi(UncompressedFile(kWidth, kHeight, kFrames))
 
 // Where the video stream's chunk of that frame starts in IntactFile: its data list holds
 // nothing but them, one after another.
-std::size_t ChunkOffset(const Bytes& file, int frame) {
+std::size_t ChunkOffset(const Bytes& file, int frame)
+{
     const char id[] = {'0', '0', 'd', 'b'};
     const auto first = std::search(file.begin(), file.end(), std::begin(id), std::end(id));
     return static_cast<std::size_t>(first - file.begin()) + static_cast<std::size_t>(frame) * (8 + kFrameBytes);
 }
 
-avifile::AviFilePtr OpenFile(const std::string& path) {
+avifile::AviFilePtr OpenFile(const std::string& path)
+{
     PAVIFILE file = nullptr;
     if (AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK) return nullptr;
     return avifile::AviFilePtr(file);
 }
 
-avifile::AviStreamPtr VideoStream(PAVIFILE file) {
+avifile::AviStreamPtr VideoStream(PAVIFILE file)
+{
     PAVISTREAM stream = nullptr;
     if (AVIFileGetStream(file, &stream, streamtypeVIDEO, 0) != AVIERR_OK) return nullptr;
     return avifile::AviStreamPtr(stream);
 }
 
-BITMAPINFOHEADER Wanted() {
+BITMAPINFOHEADER Wanted()
+{
     BITMAPINFOHEADER wanted{};
     wanted.biSize = sizeof wanted;
     wanted.biWidth = kWidth;
@@ -103,7 +109,8 @@ struct OpenCase {
     Cause cause;
 };
 
-AviSpec TooWide() {
+AviSpec TooWide()
+{
     AviSpec spec = UncompressedFile(kWidth, kHeight, 1);
     spec.width = 20000;
     return spec;
@@ -122,17 +129,19 @@ const OpenCase kOpenCases[] = {
          return WriteIn(f, "words.avi", Bytes(text.begin(), text.end()));
      },
      AVIERR_BADFORMAT, Ours()},
-    {"DamagedHeaderList", [](const ScratchFolder& f) { return WriteIn(f, "d.avi", WithFourCC(IntactFile(), 20, "hdrx")); },
-     AVIERR_BADFORMAT, Ours()},
+    {"DamagedHeaderList",
+     [](const ScratchFolder& f) { return WriteIn(f, "d.avi", WithFourCC(IntactFile(), 20, "hdrx")); }, AVIERR_BADFORMAT,
+     Ours()},
     {"FrameSizeRefused", [](const ScratchFolder& f) { return WriteIn(f, "wide.avi", WriteAvi(TooWide())); },
      AVIERR_BADFORMAT, Ours()},
 };
 
 void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 
-class FileOpenFaults : public FaultCauseTest, public ::testing::WithParamInterface<OpenCase> {};
+class FileOpenFaults : public FaultCauseTest, public ::testing::WithParamInterface<OpenCase> { };
 
-TEST_P(FileOpenFaults, OpenTellsWhy) {
+TEST_P(FileOpenFaults, OpenTellsWhy)
+{
     const OpenCase& c = GetParam();
     const std::string path = c.make(folder);
     PAVIFILE file = nullptr;
@@ -151,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Files, FileOpenFaults, ::testing::ValuesIn(kOpenCases),
 // ---- Its video stream, and a reader of its frames ----
 
 // FFmpeg opens the file again for the stream's packets: what happened to it since counts.
-TEST_F(FaultCauseTest, StreamOfAFileRemovedSinceItOpened) {
+TEST_F(FaultCauseTest, StreamOfAFileRemovedSinceItOpened)
+{
     const std::string path = WriteIn(folder, "removed.avi", IntactFile());
     const avifile::AviFilePtr file = OpenFile(path);
     ASSERT_NE(file, nullptr);
@@ -162,7 +172,8 @@ TEST_F(FaultCauseTest, StreamOfAFileRemovedSinceItOpened) {
 }
 
 // The stream's own format must agree with the main header; refusing it is ours.
-TEST_F(FaultCauseTest, StreamWhoseSizeDisagreesWithTheHeader) {
+TEST_F(FaultCauseTest, StreamWhoseSizeDisagreesWithTheHeader)
+{
     AviSpec spec = UncompressedFile(kWidth, kHeight, 2);
     spec.streams[0].format = BitmapFormat(kWidth * 2, kHeight, 24, BI_RGB);
     const avifile::AviFilePtr file = OpenFile(WriteIn(folder, "disagrees.avi", WriteAvi(spec)));
@@ -172,7 +183,8 @@ TEST_F(FaultCauseTest, StreamWhoseSizeDisagreesWithTheHeader) {
     ExpectCause(Ours());
 }
 
-TEST_F(FaultCauseTest, ReaderOfAStreamWithoutADecoder) {
+TEST_F(FaultCauseTest, ReaderOfAStreamWithoutADecoder)
+{
     AviSpec spec = UncompressedFile(kWidth, kHeight, 0);
     spec.streams[0].handler = FourCC("ZZZZ");
     spec.streams[0].format = BitmapFormat(kWidth, kHeight, 24, FourCC("ZZZZ"));
@@ -219,7 +231,8 @@ void PrintTo(const FrameWay& way, std::ostream* out) { *out << way.name; }
 class FrameFaults : public FaultCauseTest, public ::testing::WithParamInterface<FrameWay> {
 protected:
     // A reader over IntactFile cut short at cut bytes: its index, at the end, goes with the rest.
-    void OpenCut(std::size_t cut) {
+    void OpenCut(std::size_t cut)
+    {
         Bytes bytes = IntactFile();
         bytes.resize(cut);
         file_ = OpenFile(WriteIn(folder, "cut.avi", bytes));
@@ -239,9 +252,9 @@ protected:
 
 struct CutCase {
     const char* name;
-    int cutFrame;       // the frame whose chunk the file ends in
-    std::size_t into;   // how far into that chunk, header included
-    long position;      // the frame asked for
+    int cutFrame;  // the frame whose chunk the file ends in
+    std::size_t into;  // how far into that chunk, header included
+    long position;  // the frame asked for
     Cause cause;
 };
 
@@ -254,7 +267,8 @@ const CutCase kCutCases[] = {
     {"FrameCutShort", 3, 8 + kFrameBytes / 2, 3, FFmpeg("Invalid argument")},
 };
 
-TEST_P(FrameFaults, FramesOfACutFileTellWhy) {
+TEST_P(FrameFaults, FramesOfACutFileTellWhy)
+{
     for (const CutCase& c : kCutCases) {
         SCOPED_TRACE(c.name);
         OpenCut(ChunkOffset(IntactFile(), c.cutFrame) + c.into);
@@ -266,7 +280,8 @@ TEST_P(FrameFaults, FramesOfACutFileTellWhy) {
     }
 }
 
-TEST_P(FrameFaults, PositionOutsideTheStreamIsOurs) {
+TEST_P(FrameFaults, PositionOutsideTheStreamIsOurs)
+{
     OpenCut(IntactFile().size());
     EXPECT_FALSE(Read(-1));
     ExpectCause(Ours());
@@ -279,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, FrameFaults, ::testing::ValuesIn(kFrameWays),
 
 // ---- Each thread its own ----
 
-TEST_F(FaultCauseTest, ThreadsSeeOnlyTheirOwnCause) {
+TEST_F(FaultCauseTest, ThreadsSeeOnlyTheirOwnCause)
+{
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpenA(&file, (folder / "missing.avi").c_str(), OF_SHARE_DENY_NONE, nullptr), AVIERR_FILEOPEN);
     const std::string underAFile = WriteIn(folder, "plain", IntactFile()) + "/inside.avi";

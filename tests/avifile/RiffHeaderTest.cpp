@@ -11,7 +11,8 @@ using namespace avitest;
 
 namespace {
 
-AviSpec TwoStreamFile() {
+AviSpec TwoStreamFile()
+{
     AviSpec spec = UncompressedFile(321, 240, 3);
     spec.totalFrames = 7;
     spec.streams[0].rate = 30000;
@@ -27,30 +28,36 @@ AviSpec TwoStreamFile() {
 }
 
 // Ten frames and their sound in RIFF parts of four, as files past 1 GB hold them.
-AviSpec ExtendedFile() {
+AviSpec ExtendedFile()
+{
     AviSpec spec = UncompressedFile(16, 8, 10);
     spec.framesPerPart = 4;
     spec.streams.push_back(PcmAudio(10));
     return spec;
 }
 
-std::size_t Find(const Bytes& file, const char (&tag)[5]) {
+std::size_t Find(const Bytes& file, const char (&tag)[5])
+{
     return static_cast<std::size_t>(std::search(file.begin(), file.end(), std::begin(tag), std::end(tag) - 1) -
                                     file.begin());
 }
 
-void AddToSize(Bytes& file, std::size_t at, int delta) {
-    std::uint32_t size = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+void AddToSize(Bytes& file, std::size_t at, int delta)
+{
+    std::uint32_t size =
+        file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
     size += static_cast<std::uint32_t>(delta);
     for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
 }
 
 // Where the header list ends: "RIFF" size "AVI " "LIST" size.
-std::size_t HeaderListEnd(const Bytes& file) {
+std::size_t HeaderListEnd(const Bytes& file)
+{
     return 20 + (file[16] | file[17] << 8 | file[18] << 16 | static_cast<std::size_t>(file[19]) << 24);
 }
 
-TEST(RiffHeader, HoldsTheFilesOwnValues) {
+TEST(RiffHeader, HoldsTheFilesOwnValues)
+{
     const auto header = ParseRiffHeader(WriteAvi(TwoStreamFile()));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->main.width, 321u);
@@ -68,7 +75,8 @@ TEST(RiffHeader, HoldsTheFilesOwnValues) {
     EXPECT_EQ(header->streams[1].rate, 8000u);
 }
 
-TEST(RiffHeader, AFileInRiffPartsGivesTheFramesOfAllItsParts) {
+TEST(RiffHeader, AFileInRiffPartsGivesTheFramesOfAllItsParts)
+{
     const auto header = ParseRiffHeader(WriteAvi(ExtendedFile()));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->extendedTotalFrames, 10u);
@@ -82,7 +90,8 @@ TEST(RiffHeader, AFileInRiffPartsGivesTheFramesOfAllItsParts) {
     EXPECT_FALSE(plain->extendedTotalFrames);
 }
 
-TEST(RiffHeader, AnExtendedHeaderWithoutItsCountIsLeftOutOrRefused) {
+TEST(RiffHeader, AnExtendedHeaderWithoutItsCountIsLeftOutOrRefused)
+{
     const Bytes file = WriteAvi(ExtendedFile());
     const std::size_t dmlh = Find(file, "dmlh");
     ASSERT_LT(dmlh, file.size());
@@ -98,13 +107,15 @@ TEST(RiffHeader, AnExtendedHeaderWithoutItsCountIsLeftOutOrRefused) {
     EXPECT_FALSE(ParseRiffHeader(pastItsList));
 }
 
-TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle) {
+TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle)
+{
     Bytes file = WriteAvi(UncompressedFile(4, 2, 1));
     // Shorten 'strh' from 56 to 48 bytes by dropping the rectangle and fixing the sizes above it.
     const auto strh = std::search(file.begin(), file.end(), std::begin("strh"), std::end("strh") - 1);
     ASSERT_NE(strh, file.end());
     const std::size_t at = static_cast<std::size_t>(strh - file.begin());
-    file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 48), file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 56));
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 48),
+               file.begin() + static_cast<std::ptrdiff_t>(at + 8 + 56));
     AddToSize(file, at + 4, -8);
     for (std::size_t sizeField : {std::size_t{4}, std::size_t{16}, at - 8})  // RIFF, hdrl, strl
         AddToSize(file, sizeField, -8);
@@ -115,7 +126,8 @@ TEST(RiffHeader, ReadsAStreamHeaderWithoutItsFrameRectangle) {
     EXPECT_EQ(header->streams[0].length, 1u);
 }
 
-TEST(RiffHeader, RefusesWhatIsNoAviHeader) {
+TEST(RiffHeader, RefusesWhatIsNoAviHeader)
+{
     const Bytes valid = WriteAvi(UncompressedFile(4, 2, 1));
     const Bytes wave = WithFourCC(valid, 8, "WAVE");
     const Bytes noMainHeader = WithFourCC(valid, 24, "junk");
@@ -124,7 +136,8 @@ TEST(RiffHeader, RefusesWhatIsNoAviHeader) {
         EXPECT_FALSE(ParseRiffHeader(bytes));
 }
 
-TEST(RiffHeader, RefusesEveryCutThroughTheHeaderList) {
+TEST(RiffHeader, RefusesEveryCutThroughTheHeaderList)
+{
     for (const Bytes& file : {WriteAvi(TwoStreamFile()), WriteAvi(ExtendedFile())}) {
         const std::size_t end = HeaderListEnd(file);
         for (std::size_t length = 0; length < end; ++length)
@@ -133,7 +146,8 @@ TEST(RiffHeader, RefusesEveryCutThroughTheHeaderList) {
     }
 }
 
-TEST(RiffHeader, RefusesAChunkThatRunsPastItsList) {
+TEST(RiffHeader, RefusesAChunkThatRunsPastItsList)
+{
     Bytes file = WriteAvi(UncompressedFile(4, 2, 1));
     const auto avih = std::search(file.begin(), file.end(), std::begin("avih"), std::end("avih") - 1);
     ASSERT_NE(avih, file.end());
@@ -143,7 +157,8 @@ TEST(RiffHeader, RefusesAChunkThatRunsPastItsList) {
 
 // Under the sanitizers this shows that no damaged header makes the parser read outside its
 // bytes; whatever it accepts still has a stream for every 'strl' it read.
-TEST(RiffHeader, SurvivesRandomDamage) {
+TEST(RiffHeader, SurvivesRandomDamage)
+{
     std::mt19937 random(4);
     for (const Bytes& file : {WriteAvi(TwoStreamFile()), WriteAvi(ExtendedFile())}) {
         const std::size_t end = HeaderListEnd(file);

@@ -58,8 +58,11 @@ private:
 // platform given on top.
 Environment Shell(const std::string& display, const std::string& platform = kUnset)
 {
-    return {{"DISPLAY", display},          {"QT_QPA_PLATFORM", platform}, {"XDG_SESSION_TYPE", kUnset},
-            {"WAYLAND_DISPLAY", kUnset},   {"ASAN_OPTIONS", SanitizerOptions()}};
+    return {{"DISPLAY", display},
+            {"QT_QPA_PLATFORM", platform},
+            {"XDG_SESSION_TYPE", kUnset},
+            {"WAYLAND_DISPLAY", kUnset},
+            {"ASAN_OPTIONS", SanitizerOptions()}};
 }
 
 std::vector<std::string> Framescope(std::vector<std::string> arguments)
@@ -130,7 +133,9 @@ TEST(CommandLineTest, WithoutADisplayOneLineSaysWhyAndTheStatusIsOne)
              {"an ignored argument", {"movie.avi"}, Shell(nothing.Name()), noServer},
              {"X11 chosen by QT_QPA_PLATFORM", {}, Shell(kUnset, "xcb"), unset},
              {"X11 chosen by -platform", {"-platform", "xcb"}, Shell(kUnset, "offscreen"), unset},
-             {"no server at -display", {"-display", nothing.Name()}, Shell(kUnset),
+             {"no server at -display",
+              {"-display", nothing.Name()},
+              Shell(kUnset),
               "framescope: cannot open the display (-display " + nothing.Name() + ")\n"},
          }) {
         SCOPED_TRACE(c.name);
@@ -152,7 +157,9 @@ TEST(CommandLineTest, OtherPlatformsAndOtherArgumentsStartTheWindow)
         Environment environment;
     };
     for (const Case& c : std::vector<Case>{
-             {"QT_QPA_PLATFORM=offscreen, an ignored argument", {"--frobnicate", "movie.avi"}, Shell(kUnset, "offscreen")},
+             {"QT_QPA_PLATFORM=offscreen, an ignored argument",
+              {"--frobnicate", "movie.avi"},
+              Shell(kUnset, "offscreen")},
              {"-platform offscreen", {"-platform", "offscreen", "-x"}, Shell(kUnset)},
          }) {
         SCOPED_TRACE(c.name);

@@ -85,7 +85,8 @@ TEST(ExportTest, MenuCommandWritesNumberedFilesAndTheListsShowThem)
     // The file list shows the new folder's three files: each of the first three rows takes the
     // selection, and a click below them leaves it on the third, where Up moves it to the second.
     const auto selected = [&](int row) {
-        return session.ClientPixel(display.Shoot(), places::FileRow(row).x + 90, places::FileRow(row).y) == places::kSelection;
+        return session.ClientPixel(display.Shoot(), places::FileRow(row).x + 90, places::FileRow(row).y) ==
+               places::kSelection;
     };
     for (int row = 0; row < 3; ++row) {
         display.Click(session.Screen(places::FileRow(row).x, places::FileRow(row).y));

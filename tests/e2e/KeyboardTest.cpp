@@ -38,8 +38,8 @@ protected:
     // The frame covers the control's edge, two pixels wide.
     static bool Framed(const ProgramSession& session, const Screenshot& shot, const Area& control)
     {
-        return shot.Count(session.ClientArea(control.left, control.top, control.width, control.height), places::kFocusFrame) >=
-               2 * (control.width + control.height);
+        return shot.Count(session.ClientArea(control.left, control.top, control.width, control.height),
+                          places::kFocusFrame) >= 2 * (control.width + control.height);
     }
     // Just one control shows the frame: this one.
     bool OnlyFramed(const Area& control) const
@@ -56,8 +56,9 @@ protected:
         Display().Click(session_.Screen(below.x, below.y));
     }
 
-    static inline const std::vector<Area> kFocusable{places::kTrackBarArea, places::kPlayArea, places::kPauseArea,
-                                                      places::kDriveArea, places::kFolderListArea, places::kFileListArea};
+    static inline const std::vector<Area> kFocusable{places::kTrackBarArea,   places::kPlayArea,
+                                                     places::kPauseArea,      places::kDriveArea,
+                                                     places::kFolderListArea, places::kFileListArea};
     ProgramSession session_;
 };
 
@@ -77,9 +78,11 @@ TEST_F(KeyboardTest, F10OrATapOfAltGiveTheMenuBarTheKeysAndEscGivesThemBack)
         EXPECT_TRUE(Eventually([&] { return !MenuHighlighted(); })) << "the menu bar kept the keys";
         // The keys are the file list's again, which has nothing chosen yet.
         Display().Keys({"End"});
-        EXPECT_TRUE(Eventually([&] { return FileSelected(2) && !FileSelected(0); })) << "End did not choose the last file";
+        EXPECT_TRUE(Eventually([&] { return FileSelected(2) && !FileSelected(0); }))
+            << "End did not choose the last file";
         Display().Keys({"Home"});
-        EXPECT_TRUE(Eventually([&] { return FileSelected(0) && !FileSelected(2); })) << "Home did not choose the first file";
+        EXPECT_TRUE(Eventually([&] { return FileSelected(0) && !FileSelected(2); }))
+            << "Home did not choose the first file";
     }
     // Down or Enter opens the menu, whose first command Enter then runs. Without a window
     // manager nothing gives the window the keys back once the dialog has gone: a click does.

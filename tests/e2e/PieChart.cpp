@@ -20,7 +20,8 @@ std::string Describe(const std::vector<int>& counts)
 
 std::vector<int> SliceAreas(const ProgramSession& session)
 {
-    const Area chart = session.ClientArea(places::kChartLeft, places::kChartTop, places::kChartWidth, places::kChartHeight);
+    const Area chart =
+        session.ClientArea(places::kChartLeft, places::kChartTop, places::kChartWidth, places::kChartHeight);
     const Screenshot shot = session.Display().Shoot(chart);
     return {shot.Count(chart, kRedSlice), shot.Count(chart, kGreenSlice), shot.Count(chart, kBlueSlice)};
 }
@@ -39,6 +40,8 @@ bool ShowsPieOf(const std::vector<int>& areas, const Rgb& colour)
 ::testing::AssertionResult PieBecomes(const ProgramSession& session, const Rgb& colour)
 {
     std::vector<int> areas;
-    if (Eventually([&] { return ShowsPieOf(areas = SliceAreas(session), colour); }, 5000)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the pie does not show " << ToString(colour) << "; the chart shows " << Describe(areas);
+    if (Eventually([&] { return ShowsPieOf(areas = SliceAreas(session), colour); }, 5000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pie does not show " << ToString(colour) << "; the chart shows "
+                                         << Describe(areas);
 }

@@ -47,7 +47,8 @@ protected:
         const Point last{picture.width - 1, picture.height - 1};
         const bool shown = Eventually([&] {
             const Screenshot shot = session_.Display().Shoot();
-            return ViewPixel(shot, {0, 0}) == picture.colourAt(0, 0) && ViewPixel(shot, last) == picture.colourAt(last.x, last.y);
+            return ViewPixel(shot, {0, 0}) == picture.colourAt(0, 0) &&
+                   ViewPixel(shot, last) == picture.colourAt(last.x, last.y);
         });
         ASSERT_TRUE(shown) << "the picture did not appear in the forward view";
     }
@@ -60,7 +61,7 @@ protected:
     ProgramSession session_;
 };
 
-class PieTest : public PieFixture, public ::testing::WithParamInterface<Picture> {};
+class PieTest : public PieFixture, public ::testing::WithParamInterface<Picture> { };
 using PieDragTest = PieFixture;
 
 TEST_P(PieTest, FollowsThePointerOverThePicture)
@@ -80,9 +81,21 @@ TEST_P(PieTest, FollowsThePointerOverThePicture)
 // onto, and the band of the form's empty images and labels lower down.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PieTest,
-    ::testing::Values(Picture{"320x240", 320, 240, Regions320,
-                              {{10, 10}, {100, 100}, {310, 10}, {160, 120}, {2, 190}, {160, 230}, {10, 235},
-                               {300, 230}, {0, 239}, {319, 239}, {319, 0}}},
+    ::testing::Values(Picture{"320x240",
+                              320,
+                              240,
+                              Regions320,
+                              {{10, 10},
+                               {100, 100},
+                               {310, 10},
+                               {160, 120},
+                               {2, 190},
+                               {160, 230},
+                               {10, 235},
+                               {300, 230},
+                               {0, 239},
+                               {319, 239},
+                               {319, 0}}},
                       Picture{"64x64", 64, 64, Quadrants64, {{3, 3}, {60, 3}, {3, 60}, {60, 60}, {0, 0}, {63, 63}}}),
     [](const ::testing::TestParamInfo<Picture>& info) { return std::string("Picture") + info.param.name; });
 

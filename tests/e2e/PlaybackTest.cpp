@@ -24,7 +24,10 @@ protected:
         ASSERT_TRUE(session_.Start()) << session_.HowItEnded();
     }
 
-    Rgb Shown() const { return session_.ClientPixel(session_.Display().Shoot(), places::kView.x + 5, places::kView.y + 5); }
+    Rgb Shown() const
+    {
+        return session_.ClientPixel(session_.Display().Shoot(), places::kView.x + 5, places::kView.y + 5);
+    }
     bool Shows(const Rgb& colour) const { return Shown() == colour; }
 
     // The first and last columns of the track bar's thumb, from the bar's left edge: the

@@ -61,7 +61,8 @@ pid_t Spawn(const std::vector<std::string>& arguments, const Environment& enviro
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Environment& environment, const std::string& folder)
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Environment& environment,
+                           const std::string& folder)
 {
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -164,6 +165,7 @@ std::string RunCommand(const std::vector<std::string>& arguments, const Environm
     if (outcome.stillRunning)
         throw std::runtime_error(CommandLine(arguments) + ": still running after " + std::to_string(timeoutMs) + " ms");
     if (outcome.status != 0)
-        throw std::runtime_error(CommandLine(arguments) + ": exit status " + std::to_string(outcome.status) + ": " + outcome.err);
+        throw std::runtime_error(CommandLine(arguments) + ": exit status " + std::to_string(outcome.status) + ": " +
+                                 outcome.err);
     return outcome.out;
 }

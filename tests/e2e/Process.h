@@ -14,7 +14,8 @@ inline const std::string kUnset(1, '\0');  // no variable can hold it
 class ChildProcess {
 public:
     // Descriptors without close-on-exec are inherited.
-    ChildProcess(const std::vector<std::string>& arguments, const Environment& environment, const std::string& folder = "");
+    ChildProcess(const std::vector<std::string>& arguments, const Environment& environment,
+                 const std::string& folder = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -33,10 +34,10 @@ private:
 
 // How a command run to its end went.
 struct CommandOutcome {
-    int status = -1;            // the exit status, or 128 + the signal that ended it
+    int status = -1;  // the exit status, or 128 + the signal that ended it
     bool stillRunning = false;  // it had not ended after the time given, and was made to
-    std::string out;            // what it wrote to standard output
-    std::string err;            // and to standard error
+    std::string out;  // what it wrote to standard output
+    std::string err;  // and to standard error
 };
 
 // Runs a command until it ends, or for at most timeoutMs.

@@ -30,10 +30,11 @@ std::string SanitizerOptions()
 }
 
 ProgramSession::ProgramSession(double scale)
-    : scale_(scale), pictures_(MadeFolder(root_ / "pictures")), home_(MadeFolder(root_ / "home")),
+    : scale_(scale),
+      pictures_(MadeFolder(root_ / "pictures")),
+      home_(MadeFolder(root_ / "home")),
       display_({Scaled(1280), Scaled(1024)})
-{
-}
+{ }
 
 // The program ends before its folders go.
 ProgramSession::~ProgramSession() { program_.reset(); }
@@ -53,14 +54,16 @@ bool ProgramSession::Start()
                                                           {"ASAN_OPTIONS", SanitizerOptions()}},
                                               pictures_.string());
     std::vector<std::string> windows;
-    if (!Eventually([&] { return !(windows = display_.Windows(kCaption)).empty() || !ProgramRunning(); }, 20000)) return false;
+    if (!Eventually([&] { return !(windows = display_.Windows(kCaption)).empty() || !ProgramRunning(); }, 20000))
+        return false;
     if (windows.empty()) return false;
     window_ = display_.Origin(windows.front());
     // The menu bar's height is the style's; the chart's white shows where the client area
     // begins. Below the chart's own place, nothing white lies above it in its column.
     int chartTop = -1;
     const bool painted = Eventually([&] {
-        chartTop = display_.Shoot().FirstRowOf(kChartWhite, window_.x + Scaled(kChartLeft + 10), window_.y + Scaled(kChartTop));
+        chartTop = display_.Shoot().FirstRowOf(kChartWhite, window_.x + Scaled(kChartLeft + 10),
+                                               window_.y + Scaled(kChartTop));
         return chartTop >= 0;
     });
     if (!painted) return false;
@@ -72,5 +75,6 @@ bool ProgramSession::ProgramRunning() { return program_ && program_->Running(); 
 
 std::string ProgramSession::HowItEnded() const
 {
-    return program_ ? "the program ended with status " + std::to_string(program_->status()) : "the program was not started";
+    return program_ ? "the program ended with status " + std::to_string(program_->status())
+                    : "the program was not started";
 }

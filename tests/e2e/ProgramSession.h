@@ -41,7 +41,10 @@ public:
     int Scaled(int length) const { return static_cast<int>(std::lround(length * scale_)); }
     Point Screen(int clientX, int clientY) const { return {client_.x + Scaled(clientX), client_.y + Scaled(clientY)}; }
     Point WindowOrigin() const { return window_; }
-    Rgb ClientPixel(const Screenshot& shot, int x, int y) const { return shot.Pixel(client_.x + Scaled(x), client_.y + Scaled(y)); }
+    Rgb ClientPixel(const Screenshot& shot, int x, int y) const
+    {
+        return shot.Pixel(client_.x + Scaled(x), client_.y + Scaled(y));
+    }
     Area ClientArea(int left, int top, int width, int height) const
     {
         return {client_.x + Scaled(left), client_.y + Scaled(top), Scaled(width), Scaled(height)};
@@ -59,8 +62,7 @@ private:
 
 // Asks again until condition holds or timeoutMs have passed; whatever a person waits for (a
 // window, a colour on the screen, a file) is waited for this way.
-template <class Condition>
-bool Eventually(Condition condition, int timeoutMs = 10000)
+template <class Condition> bool Eventually(Condition condition, int timeoutMs = 10000)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -31,13 +31,14 @@ struct ShownPicture {
 
 class ScaledPieTest : public ::testing::TestWithParam<double> {
 protected:
-    ScaledPieTest() : session_(GetParam()) {}
+    ScaledPieTest() : session_(GetParam()) { }
 
     // Where the forward view shows the stripes, found from the screen around the view's place.
     std::optional<ShownPicture> FindPicture(const Screenshot& shot) const
     {
         const Point corner = session_.Screen(places::kView.x, places::kView.y);
-        const int middleRow = corner.y + session_.Scaled(kHeight / 2), middleColumn = corner.x + session_.Scaled(kWidth / 2);
+        const int middleRow = corner.y + session_.Scaled(kHeight / 2),
+                  middleColumn = corner.x + session_.Scaled(kWidth / 2);
         const int reach = session_.Scaled(kWidth) + 4;
         ShownPicture found{-1, -1, -1, -1};
         for (int x = corner.x - 4; x < corner.x + reach; ++x) {
@@ -69,7 +70,8 @@ protected:
             std::optional<Point> elsewhere;
             for (int distance = 1; !elsewhere && distance < 8; ++distance)
                 for (const int x : {at.x - distance, at.x + distance})
-                    if (!elsewhere && x >= picture.left && x <= picture.right && shot.Pixel(x, at.y) == other) elsewhere = Point{x, at.y};
+                    if (!elsewhere && x >= picture.left && x <= picture.right && shot.Pixel(x, at.y) == other)
+                        elsewhere = Point{x, at.y};
             ASSERT_TRUE(elsewhere.has_value()) << "no pixel of the other stripe nearby";
             session_.Display().MoveTo(*elsewhere);
             ASSERT_TRUE(PieBecomes(session_, other)) << "with the pointer on " << elsewhere->x << ", " << elsewhere->y;
@@ -95,7 +97,8 @@ TEST_P(ScaledPieTest, PieShowsTheStripeUnderThePointer)
     Screenshot shot;
     ASSERT_TRUE(Eventually([&] {
         shot = session_.Display().Shoot();
-        return (picture = FindPicture(shot)).has_value() && std::abs(picture->right - picture->left + 1 - session_.Scaled(kWidth)) <= 1;
+        return (picture = FindPicture(shot)).has_value() &&
+               std::abs(picture->right - picture->left + 1 - session_.Scaled(kWidth)) <= 1;
     })) << "the stripes did not appear in the forward view";
     // Qt rounds the picture's edges to the screen's pixels.
     EXPECT_NEAR(picture->bottom - picture->top + 1, session_.Scaled(kHeight), 1);
@@ -103,11 +106,13 @@ TEST_P(ScaledPieTest, PieShowsTheStripeUnderThePointer)
     const int middle = (picture->top + picture->bottom) / 2;
     std::vector<Point> targets;
     for (int x = picture->left + 7; x < picture->left + 7 + 16; ++x) targets.push_back({x, middle});
-    targets.insert(targets.end(), {{picture->right, middle}, {picture->left + 3, picture->bottom}, {picture->right, picture->bottom}});
+    targets.insert(targets.end(),
+                   {{picture->right, middle}, {picture->left + 3, picture->bottom}, {picture->right, picture->bottom}});
     // Each time a pixel of the colour the pie does not show, where one is left, so that the
     // pointer need not go to the other stripe first.
     while (!targets.empty()) {
-        auto next = std::find_if(targets.begin(), targets.end(), [&](Point at) { return !(pieShows_ == shot.Pixel(at.x, at.y)); });
+        auto next = std::find_if(targets.begin(), targets.end(),
+                                 [&](Point at) { return !(pieShows_ == shot.Pixel(at.x, at.y)); });
         if (next == targets.end()) next = targets.begin();
         ExpectPieOfScreenAt(shot, *picture, *next);
         targets.erase(next);

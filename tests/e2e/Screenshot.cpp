@@ -29,7 +29,8 @@ Screenshot Screenshot::FromPpm(const std::string& ppm, int left, int top)
     const std::size_t size = static_cast<std::size_t>(shot.width_) * static_cast<std::size_t>(shot.height_) * 3;
     const auto start = static_cast<std::size_t>(in.tellg());
     if (ppm.size() < start + size) throw std::runtime_error("pixmap cut short");
-    shot.pixels_.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start), ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
+    shot.pixels_.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+                        ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
     return shot;
 }
 
@@ -38,7 +39,8 @@ Rgb Screenshot::Pixel(int x, int y) const
     x -= left_;
     y -= top_;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
-    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
+    const std::uint8_t* p =
+        &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 

@@ -63,8 +63,9 @@ TEST_F(ScrollTest, WheelBringsTheLowerHalfAndThePieReadsItThere)
     ASSERT_TRUE(session_.Start()) << session_.HowItEnded();
     session_.Display().Click(session_.Screen(places::FileRow(0).x, places::FileRow(0).y));
     session_.Display().Click(session_.Screen(places::kPlay.x, places::kPlay.y));
-    ASSERT_TRUE(Eventually([&] { return session_.ClientPixel(session_.Display().Shoot(), places::kView.x, places::kView.y) == kTopHalf; }))
-        << "the picture did not appear in the forward view";
+    ASSERT_TRUE(Eventually([&] {
+        return session_.ClientPixel(session_.Display().Shoot(), places::kView.x, places::kView.y) == kTopHalf;
+    })) << "the picture did not appear in the forward view";
 
     // Down into the lower half, then across with Shift, far past the window's first width.
     session_.Display().Wheel(Screen(kOverView), 25);
@@ -91,7 +92,8 @@ TEST_F(ScrollTest, WheelBringsTheLowerHalfAndThePieReadsItThere)
     session_.Display().Wheel(still, 1);
     ASSERT_TRUE(Eventually([&] { return !(ScreenAt(shot = session_.Display().Shoot(), still) == before); }))
         << "one notch did not scroll the picture";
-    EXPECT_FALSE(Eventually([&] { return !ShowsPieOf(SliceAreas(session_), before); }, 700)) << "the pie changed with no move";
+    EXPECT_FALSE(Eventually([&] { return !ShowsPieOf(SliceAreas(session_), before); }, 700))
+        << "the pie changed with no move";
     const Point moved{still.x, still.y + 1};
     session_.Display().MoveTo(moved);
     EXPECT_TRUE(PieBecomes(session_, ScreenAt(shot, moved)));

@@ -49,8 +49,8 @@ std::unique_ptr<ChildProcess> StartServer(int display, ScreenSize size)
         server = std::make_unique<ChildProcess>(
             // Without -noreset the server starts afresh whenever its last client goes, such as
             // one xdotool call, and refuses whoever connects meanwhile, such as the program.
-            std::vector<std::string>{"Xvfb", DisplayName(display), "-displayfd", Number(pipe[1]), "-noreset",
-                                     "-screen", "0", Number(size.width) + "x" + Number(size.height) + "x24", "-nolisten", "tcp"},
+            std::vector<std::string>{"Xvfb", DisplayName(display), "-displayfd", Number(pipe[1]), "-noreset", "-screen",
+                                     "0", Number(size.width) + "x" + Number(size.height) + "x24", "-nolisten", "tcp"},
             Environment{});
         ::close(pipe[1]);
         pipe[1] = -1;
@@ -95,7 +95,8 @@ void VirtualDisplay::Wheel(Point at, int notches, bool across) const
     // The X server's buttons 4 and 5 are the wheel's notches up and down.
     std::vector<std::string> arguments{"mousemove", Number(at.x), Number(at.y)};
     if (across) arguments.insert(arguments.end(), {"keydown", "shift"});
-    arguments.insert(arguments.end(), {"click", "--repeat", Number(std::abs(notches)), "--delay", "10", notches < 0 ? "4" : "5"});
+    arguments.insert(arguments.end(),
+                     {"click", "--repeat", Number(std::abs(notches)), "--delay", "10", notches < 0 ? "4" : "5"});
     if (across) arguments.insert(arguments.end(), {"keyup", "shift"});
     XDoTool(arguments);
 }
@@ -116,9 +117,11 @@ Screenshot VirtualDisplay::Shoot() const
 
 Screenshot VirtualDisplay::Shoot(const Area& area) const
 {
-    const std::string crop = Number(area.width) + "x" + Number(area.height) + "+" + Number(area.left) + "+" + Number(area.top);
-    return Screenshot::FromPpm(RunCommand({"import", "-window", "root", "-crop", crop, "-depth", "8", "ppm:-"}, {{"DISPLAY", name_}}),
-                               area.left, area.top);
+    const std::string crop =
+        Number(area.width) + "x" + Number(area.height) + "+" + Number(area.left) + "+" + Number(area.top);
+    return Screenshot::FromPpm(
+        RunCommand({"import", "-window", "root", "-crop", crop, "-depth", "8", "ppm:-"}, {{"DISPLAY", name_}}),
+        area.left, area.top);
 }
 
 std::vector<std::string> VirtualDisplay::Windows(const std::string& title) const

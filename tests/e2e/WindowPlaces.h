@@ -30,6 +30,9 @@ constexpr Area kFolderListArea{8 + 8, 16 + 112, 145, 97};
 constexpr Area kFileListArea{8 + 8, 16 + 216, 145, 97};
 
 // The middle of entry row of the file list.
-constexpr Point FileRow(int row) { return {kFileList.x + 30, kFileList.y + 2 + row * kFileRowHeight + kFileRowHeight / 2}; }
+constexpr Point FileRow(int row)
+{
+    return {kFileList.x + 30, kFileList.y + 2 + row * kFileRowHeight + kFileRowHeight / 2};
+}
 
 }  // namespace places

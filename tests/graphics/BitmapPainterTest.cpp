@@ -105,7 +105,8 @@ protected:
     QImage Window() const
     {
         const double scale = GetParam().scale;
-        QImage window(static_cast<int>((kWideWidth + 12) * scale), static_cast<int>((kWideHeight + 6) * scale), QImage::Format_RGB32);
+        QImage window(static_cast<int>((kWideWidth + 12) * scale), static_cast<int>((kWideHeight + 6) * scale),
+                      QImage::Format_RGB32);
         window.setDevicePixelRatio(scale);
         window.fill(kBackground);
         return window;
@@ -137,7 +138,8 @@ TEST_P(ScaledPaintTest, EachWindowPixelShowsThePicturePixelQtPlacesThere)
     filler.translate(c.place);
     const QRect shown = c.exposed & QRect(0, 0, kWideWidth, kWideHeight);
     for (int y = shown.top(); y <= shown.bottom(); ++y)
-        for (int x = shown.left(); x <= shown.right(); ++x) filler.fillRect(QRect(x, y, 1, 1), QColor::fromRgb(Unique(x, y)));
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            filler.fillRect(QRect(x, y, 1, 1), QColor::fromRgb(Unique(x, y)));
     filler.end();
 
     const PixelAxis across{c.scale, c.place.x() * c.scale}, down{c.scale, c.place.y() * c.scale};
@@ -153,8 +155,9 @@ TEST_P(ScaledPaintTest, EachWindowPixelShowsThePicturePixelQtPlacesThere)
     EXPECT_GT(pixelsShown, shown.width() * shown.height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledPaintTest,
-                         ::testing::Values(ScaledCase{2, {0, 0}, {0, 0, 600, 5}}, ScaledCase{2, {3, 1}, {0, 0, 610, 8}},
-                                           ScaledCase{1.5, {0, 0}, {0, 0, 600, 5}}, ScaledCase{1.5, {1, 3}, {0, 0, 600, 5}},
-                                           ScaledCase{1.5, {3, 1}, {2, 1, 3, 3}}, ScaledCase{1.25, {0, 0}, {0, 0, 600, 5}},
-                                           ScaledCase{1.25, {1, 2}, {0, 0, 600, 5}}, ScaledCase{1.25, {3, 3}, {590, 2, 10, 2}}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScaledPaintTest,
+    ::testing::Values(ScaledCase{2, {0, 0}, {0, 0, 600, 5}}, ScaledCase{2, {3, 1}, {0, 0, 610, 8}},
+                      ScaledCase{1.5, {0, 0}, {0, 0, 600, 5}}, ScaledCase{1.5, {1, 3}, {0, 0, 600, 5}},
+                      ScaledCase{1.5, {3, 1}, {2, 1, 3, 3}}, ScaledCase{1.25, {0, 0}, {0, 0, 600, 5}},
+                      ScaledCase{1.25, {1, 2}, {0, 0, 600, 5}}, ScaledCase{1.25, {3, 3}, {590, 2, 10, 2}}));

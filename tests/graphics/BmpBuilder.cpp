@@ -82,7 +82,4 @@ Bytes PackRows(int width, int height, unsigned bits, const std::function<std::ui
     return out;
 }
 
-TColor ColourOfRgb(std::uint32_t rgb)
-{
-    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
+TColor ColourOfRgb(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }

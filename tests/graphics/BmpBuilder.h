@@ -17,13 +17,13 @@ struct BmpSpec {
     std::uint16_t planes = 1;
     std::uint16_t bitCount = 24;
     std::uint32_t compression = 0;
-    std::vector<std::uint32_t> palette;      // 0x00RRGGBB
-    std::vector<std::uint32_t> masks;        // red, green, blue, for bit fields
-    Bytes pixels;                            // the pixel data as stored
-    std::optional<std::uint32_t> dataOffset;        // default: right after the colour table
+    std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+    std::vector<std::uint32_t> masks;  // red, green, blue, for bit fields
+    Bytes pixels;  // the pixel data as stored
+    std::optional<std::uint32_t> dataOffset;  // default: right after the colour table
     std::optional<std::uint32_t> declaredFileSize;  // default: the real size
-    std::optional<std::uint32_t> imageSize;         // default: pixels.size()
-    std::optional<std::uint32_t> coloursUsed;       // default: palette.size()
+    std::optional<std::uint32_t> imageSize;  // default: pixels.size()
+    std::optional<std::uint32_t> coloursUsed;  // default: palette.size()
 };
 
 Bytes BuildBmp(const BmpSpec& spec);

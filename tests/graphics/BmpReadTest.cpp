@@ -14,7 +14,8 @@ namespace {
 
 std::uint32_t PatternRgb(int x, int y)
 {
-    return static_cast<std::uint32_t>((x * 40 + 10) & 255) << 16 | static_cast<std::uint32_t>((y * 50 + 20) & 255) << 8 |
+    return static_cast<std::uint32_t>((x * 40 + 10) & 255) << 16 |
+           static_cast<std::uint32_t>((y * 50 + 20) & 255) << 8 |
            static_cast<std::uint32_t>((x * 7 + y * 30 + 5) & 255);
 }
 
@@ -114,7 +115,8 @@ struct Variant {
 
 int Index(int x, int y, int colours) { return (x * 3 + y * 5) % colours; }
 
-Variant PaletteVariant(const char* name, unsigned bits, int colours, std::uint32_t headerSize = 40, bool topDown = false)
+Variant PaletteVariant(const char* name, unsigned bits, int colours, std::uint32_t headerSize = 40,
+                       bool topDown = false)
 {
     BmpSpec spec;
     spec.headerSize = headerSize;
@@ -123,9 +125,14 @@ Variant PaletteVariant(const char* name, unsigned bits, int colours, std::uint32
     spec.bitCount = static_cast<std::uint16_t>(bits);
     spec.palette = Palette(colours);
     if (headerSize == 40 && colours != 1 << bits) spec.coloursUsed = static_cast<std::uint32_t>(colours);
-    spec.pixels = PackRows(5, 3, bits, [=](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, colours)); }, topDown);
-    const TPixelFormat format = bits == 1 ? TPixelFormat::pf1bit : bits == 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
-    return {name, spec, format, [=](int x, int y) { return ColourOfRgb(Palette(colours)[static_cast<std::size_t>(Index(x, y, colours))]); }};
+    spec.pixels = PackRows(
+        5, 3, bits, [=](int x, int y) { return static_cast<std::uint32_t>(Index(x, y, colours)); }, topDown);
+    const TPixelFormat format = bits == 1   ? TPixelFormat::pf1bit
+                                : bits == 4 ? TPixelFormat::pf4bit
+                                            : TPixelFormat::pf8bit;
+    return {name, spec, format, [=](int x, int y) {
+                return ColourOfRgb(Palette(colours)[static_cast<std::size_t>(Index(x, y, colours))]);
+            }};
 }
 
 // Every index the depth allows, over a palette of one colour: the indices past it read black,
@@ -151,7 +158,8 @@ Variant SixteenBitVariant(const char* name, bool bitFields)
     spec.bitCount = 16;
     const int greenBits = bitFields ? 6 : 5;
     auto channels = [](int x, int y) {
-        return std::array<std::uint32_t, 3>{static_cast<std::uint32_t>(x * 6 + 1) & 31, static_cast<std::uint32_t>(y * 9 + 3) & 31,
+        return std::array<std::uint32_t, 3>{static_cast<std::uint32_t>(x * 6 + 1) & 31,
+                                            static_cast<std::uint32_t>(y * 9 + 3) & 31,
                                             static_cast<std::uint32_t>(x * 2 + y * 11) & 31};
     };
     if (bitFields) {
@@ -162,10 +170,12 @@ Variant SixteenBitVariant(const char* name, bool bitFields)
         const auto [r, g, b] = channels(x, y);
         return r << (5 + greenBits) | g << 5 | b;
     });
-    return {name, spec, TPixelFormat::pf16bit, [=](int x, int y) {
+    return {name, spec, TPixelFormat::pf16bit,
+            [=](int x, int y) {
                 const auto [r, g, b] = channels(x, y);
                 return ColourOfRgb(Widen(r, 5) << 16 | Widen(g, greenBits) << 8 | Widen(b, 5));
-            }, 7};
+            },
+            7};
 }
 
 Variant ThirtyTwoBitVariant(const char* name, bool bitFields)
@@ -203,10 +213,11 @@ Variant Rle8Variant()
     spec.compression = 1;
     spec.palette = Palette(8);
     spec.pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0,  // bottom row: 1 1 1 2 3 4, row end
-                   2, 5, 0, 2, 2, 1,              // middle row: 5 5, then two right and one up
-                   2, 6, 0, 1};                   // top row from x 4: 6 6, end of bitmap
+                   2, 5, 0, 2, 2, 1,  // middle row: 5 5, then two right and one up
+                   2, 6, 0, 1};  // top row from x 4: 6 6, end of bitmap
     const int indices[3][6] = {{0, 0, 0, 0, 6, 6}, {5, 5, 0, 0, 0, 0}, {1, 1, 1, 2, 3, 4}};
-    return {"RLE8", spec, TPixelFormat::pf8bit, [=](int x, int y) { return ColourOfRgb(Palette(8)[static_cast<std::size_t>(indices[y][x])]); }};
+    return {"RLE8", spec, TPixelFormat::pf8bit,
+            [=](int x, int y) { return ColourOfRgb(Palette(8)[static_cast<std::size_t>(indices[y][x])]); }};
 }
 
 // 7 x 2: a run of two alternating colours, an absolute run of three, a row end, a run, the end.
@@ -219,9 +230,10 @@ Variant Rle4Variant()
     spec.compression = 2;
     spec.palette = Palette(16);
     spec.pixels = {4, 0x12, 0, 3, 0x34, 0x50, 0, 0,  // bottom row: 1 2 1 2 3 4 5
-                   3, 0x67, 0, 1};                    // top row: 6 7 6, end of bitmap
+                   3, 0x67, 0, 1};  // top row: 6 7 6, end of bitmap
     const int indices[2][7] = {{6, 7, 6, 0, 0, 0, 0}, {1, 2, 1, 2, 3, 4, 5}};
-    return {"RLE4", spec, TPixelFormat::pf4bit, [=](int x, int y) { return ColourOfRgb(Palette(16)[static_cast<std::size_t>(indices[y][x])]); }};
+    return {"RLE4", spec, TPixelFormat::pf4bit,
+            [=](int x, int y) { return ColourOfRgb(Palette(16)[static_cast<std::size_t>(indices[y][x])]); }};
 }
 
 Variant MonochromeVariant(const char* name, std::uint32_t zero, std::uint32_t one)
@@ -278,9 +290,11 @@ TEST_F(BmpRead, OtherVariantsKeepTheirDepthUntilConvertedToTwentyFourBits)
 
         bitmap.SetPixelFormat(TPixelFormat::pf24bit);
         EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit);
-        ExpectPicture(bitmap, width, height, [&](int x, int y) { return before[static_cast<std::size_t>(y * width + x)]; });
+        ExpectPicture(bitmap, width, height,
+                      [&](int x, int y) { return before[static_cast<std::size_t>(y * width + x)]; });
         const std::uint8_t* row = bitmap.ScanLine(0);
-        EXPECT_EQ(static_cast<TColor>(row[2]) | static_cast<TColor>(row[1]) << 8 | static_cast<TColor>(row[0]) << 16, topLeft);
+        EXPECT_EQ(static_cast<TColor>(row[2]) | static_cast<TColor>(row[1]) << 8 | static_cast<TColor>(row[0]) << 16,
+                  topLeft);
     }
 }
 
@@ -329,37 +343,70 @@ std::vector<BadFile> BadFiles()
     const std::size_t goodSize = BuildBmp(good).size();
     return {
         {"empty", {}, "not a BMP file"},
-        {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1}, "not a BMP file"},
+        {"PNG",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1},
+         "not a BMP file"},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, "not a BMP file"},
         {"cut in the file header", Cut(BuildBmp(good), 10), "truncated file header"},
         {"cut in the bitmap header", Cut(BuildBmp(good), 30), "truncated bitmap header"},
         {"cut in the pixels, size field kept", Cut(BuildBmp(good), goodSize - 1), "truncated: the header gives"},
-        {"cut in the pixels, no size field", Cut(BuildBmp(With(good, [](BmpSpec& s) { s.declaredFileSize = 0; s.imageSize = 0; })), goodSize - 1),
+        {"cut in the pixels, no size field",
+         Cut(BuildBmp(With(good,
+                           [](BmpSpec& s) {
+                               s.declaredFileSize = 0;
+                               s.imageSize = 0;
+                           })),
+             goodSize - 1),
          "truncated pixel data"},
         {"cut in the colour table", Cut(BuildBmp(With(palette, [](BmpSpec& s) { s.declaredFileSize = 0; })), 54 + 100),
          "truncated colour table"},
-        {"data offset beyond the file", BuildBmp(With(good, [](BmpSpec& s) { s.dataOffset = 100000; })), "beyond the end of the file"},
-        {"data offset inside the header", BuildBmp(With(good, [](BmpSpec& s) { s.dataOffset = 20; })), "inside the headers"},
-        {"data offset inside the colour table", BuildBmp(With(palette, [](BmpSpec& s) { s.dataOffset = 54; })), "inside the headers"},
-        {"image size beyond the file", BuildBmp(With(good, [](BmpSpec& s) { s.imageSize = 1000000; })), "bytes of pixel data"},
-        {"unknown header size", BuildBmp(With(good, [](BmpSpec& s) { s.headerSize = 50; })), "unsupported header size 50"},
+        {"data offset beyond the file", BuildBmp(With(good, [](BmpSpec& s) { s.dataOffset = 100000; })),
+         "beyond the end of the file"},
+        {"data offset inside the header", BuildBmp(With(good, [](BmpSpec& s) { s.dataOffset = 20; })),
+         "inside the headers"},
+        {"data offset inside the colour table", BuildBmp(With(palette, [](BmpSpec& s) { s.dataOffset = 54; })),
+         "inside the headers"},
+        {"image size beyond the file", BuildBmp(With(good, [](BmpSpec& s) { s.imageSize = 1000000; })),
+         "bytes of pixel data"},
+        {"unknown header size", BuildBmp(With(good, [](BmpSpec& s) { s.headerSize = 50; })),
+         "unsupported header size 50"},
         {"width 0", BuildBmp(With(good, [](BmpSpec& s) { s.width = 0; })), "width 0"},
         {"negative width", BuildBmp(With(good, [](BmpSpec& s) { s.width = -4; })), "negative width -4"},
         {"height 0", BuildBmp(With(good, [](BmpSpec& s) { s.height = 0; })), "height 0"},
-        {"core header width 0", BuildBmp(With(good, [](BmpSpec& s) { s.headerSize = 12; s.width = 0; })), "width 0"},
+        {"core header width 0",
+         BuildBmp(With(good,
+                       [](BmpSpec& s) {
+                           s.headerSize = 12;
+                           s.width = 0;
+                       })),
+         "width 0"},
         {"width beyond 32768", BuildBmp(With(good, [](BmpSpec& s) { s.width = 32769; })), "width 32769 beyond 32768"},
-        {"top-down height beyond 32768", BuildBmp(With(good, [](BmpSpec& s) { s.height = -32769; })), "height 32769 beyond 32768"},
+        {"top-down height beyond 32768", BuildBmp(With(good, [](BmpSpec& s) { s.height = -32769; })),
+         "height 32769 beyond 32768"},
         {"lowest height", BuildBmp(With(good, [](BmpSpec& s) { s.height = INT32_MIN; })), "height 2147483648 beyond"},
-        {"32768 x 32768 in a small file", BuildBmp(With(good, [](BmpSpec& s) { s.width = 32768; s.height = 32768; })),
+        {"32768 x 32768 in a small file",
+         BuildBmp(With(good,
+                       [](BmpSpec& s) {
+                           s.width = 32768;
+                           s.height = 32768;
+                       })),
          "truncated pixel data"},
-        {"negative height with RLE", BuildBmp(With(rle, [](BmpSpec& s) { s.height = -3; })), "negative height with RLE"},
-        {"RLE claiming more pixels than its data paints", BuildBmp(With(rle, [](BmpSpec& s) { s.width = 32768; s.height = 32768; s.pixels = {0, 1}; })),
+        {"negative height with RLE", BuildBmp(With(rle, [](BmpSpec& s) { s.height = -3; })),
+         "negative height with RLE"},
+        {"RLE claiming more pixels than its data paints",
+         BuildBmp(With(rle,
+                       [](BmpSpec& s) {
+                           s.width = 32768;
+                           s.height = 32768;
+                           s.pixels = {0, 1};
+                       })),
          "cannot come from 2 bytes of RLE data"},
         {"two planes", BuildBmp(With(good, [](BmpSpec& s) { s.planes = 2; })), "2 planes"},
         {"bit count 7", BuildBmp(With(good, [](BmpSpec& s) { s.bitCount = 7; })), "unsupported bit count 7"},
         {"RLE8 at 24 bits", BuildBmp(With(good, [](BmpSpec& s) { s.compression = 1; })), "compression 1 with 24 bits"},
         {"JPEG compression", BuildBmp(With(good, [](BmpSpec& s) { s.compression = 4; })), "compression 4"},
-        {"more colours than 8 bits index", BuildBmp(With(palette, [](BmpSpec& s) { s.coloursUsed = 300; })), "300 colours for 8 bits"},
+        {"more colours than 8 bits index", BuildBmp(With(palette, [](BmpSpec& s) { s.coloursUsed = 300; })),
+         "300 colours for 8 bits"},
     };
 }
 

@@ -96,16 +96,16 @@ TEST_F(BmpWrite, EveryHeaderByteOfASavedFile)
     const Bytes file = ReadFile(folder.path() / "0001.bmp");
     const Bytes header = {
         'B', 'M', 102, 0, 0, 0,  // file size: 54 + 16 * 3
-        0, 0, 0, 0,              // reserved
-        54, 0, 0, 0,             // pixel data offset
-        40, 0, 0, 0,             // BITMAPINFOHEADER
-        5, 0, 0, 0,              // width
-        3, 0, 0, 0,              // height, positive: bottom-up
-        1, 0, 24, 0,             // planes, bits per pixel
-        0, 0, 0, 0,              // BI_RGB
-        48, 0, 0, 0,             // pixel data size
-        0, 0, 0, 0, 0, 0, 0, 0,  // resolution
-        0, 0, 0, 0, 0, 0, 0, 0,  // colours used, important
+        0,   0,   0,   0,  // reserved
+        54,  0,   0,   0,  // pixel data offset
+        40,  0,   0,   0,  // BITMAPINFOHEADER
+        5,   0,   0,   0,  // width
+        3,   0,   0,   0,  // height, positive: bottom-up
+        1,   0,   24,  0,  // planes, bits per pixel
+        0,   0,   0,   0,  // BI_RGB
+        48,  0,   0,   0,  // pixel data size
+        0,   0,   0,   0, 0, 0, 0, 0,  // resolution
+        0,   0,   0,   0, 0, 0, 0, 0,  // colours used, important
     };
     ASSERT_EQ(file.size(), 102u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 54), header);

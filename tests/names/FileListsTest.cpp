@@ -63,7 +63,8 @@ TEST_F(FileListsTest, EveryFileShownOpensItsOwnFile)
     EXPECT_EQ(Rows(files), (std::vector<std::string>{"\\xBCƦ\\xEC.bmp", kUndecodableShown + ".BMP", "數位.bmp"}));
     const std::vector<std::string> contents{"big5", "undecodable", "utf-8"};
     ASSERT_EQ(files.Count(), 3);
-    for (int i = 0; i < files.Count(); ++i) EXPECT_EQ(Content(files.Item(i)), contents[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < files.Count(); ++i)
+        EXPECT_EQ(Content(files.Item(i)), contents[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(FileListsTest, EveryFolderShownChangesIntoItsOwnFolder)

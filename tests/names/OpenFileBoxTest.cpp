@@ -29,13 +29,15 @@ protected:
     static std::vector<std::string> Rows(OpenFileBox& box, const char* name)
     {
         std::vector<std::string> rows;
-        for (int i = 0; i < List(box, name)->count(); ++i) rows.push_back(List(box, name)->item(i)->text().toStdString());
+        for (int i = 0; i < List(box, name)->count(); ++i)
+            rows.push_back(List(box, name)->item(i)->text().toStdString());
         return rows;
     }
     // A double-click on the row of list that shows text.
     static void Activate(OpenFileBox& box, const char* name, const std::string& text)
     {
-        const QList<QListWidgetItem*> found = List(box, name)->findItems(QString::fromStdString(text), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            List(box, name)->findItems(QString::fromStdString(text), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text;
         emit List(box, name)->itemActivated(found.front());
     }
@@ -72,7 +74,8 @@ TEST_F(OpenFileBoxTest, TheBoxIsInTraditionalChinese)
         EXPECT_EQ(shown->buddy(), label.buddy);
     }
     std::vector<std::string> buttons;
-    for (QAbstractButton* button : box.findChild<QDialogButtonBox*>()->buttons()) buttons.push_back(button->text().toStdString());
+    for (QAbstractButton* button : box.findChild<QDialogButtonBox*>()->buttons())
+        buttons.push_back(button->text().toStdString());
     std::sort(buttons.begin(), buttons.end());
     EXPECT_EQ(buttons, (std::vector<std::string>{"取消", "開啟(&O)"}));
     EXPECT_EQ(box.findChild<QComboBox*>()->currentText().toStdString(), "所有檔案 (*)");
@@ -81,14 +84,16 @@ TEST_F(OpenFileBoxTest, TheBoxIsInTraditionalChinese)
 TEST_F(OpenFileBoxTest, AVideoOfBig5NameInAFolderOfBig5NameIsChosenByWhatTheRowsShow)
 {
     fs::create_directory(folder_ / kBig5Video);
-    for (const std::string& name : std::vector<std::string>{kBig5Digital + ".AVI", "clip.avi", kUndecodable + ".avi", "notes.txt"})
+    for (const std::string& name :
+         std::vector<std::string>{kBig5Digital + ".AVI", "clip.avi", kUndecodable + ".avi", "notes.txt"})
         Touch(folder_ / kBig5Video / name);
     OpenFileBox box(nullptr, kAviOrAll, folder_.string());
     EXPECT_EQ(Rows(box, "folders"), (std::vector<std::string>{"..", kVideo + "/"}));
 
     Activate(box, "folders", kVideo + "/");
     EXPECT_EQ(box.Folder(), (folder_ / kBig5Video).string());
-    EXPECT_EQ(Rows(box, "files"), (std::vector<std::string>{kUndecodableShown + ".avi", "clip.avi", kDigital + ".AVI"}));
+    EXPECT_EQ(Rows(box, "files"),
+              (std::vector<std::string>{kUndecodableShown + ".avi", "clip.avi", kDigital + ".AVI"}));
 
     List(box, "files")->setCurrentRow(2);  // a click on the row
     EXPECT_EQ(box.findChild<QLineEdit*>("name")->text().toStdString(), kDigital + ".AVI");

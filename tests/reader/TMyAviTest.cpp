@@ -18,33 +18,38 @@ namespace {
 constexpr const char* kNoDecoderText = "ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.";
 constexpr const char* kNoDecoderCaption = "Can't find decoder!";
 
-Bytes PixelBlock(const TBitmap& bitmap) {
+Bytes PixelBlock(const TBitmap& bitmap)
+{
     const std::uint8_t* start = bitmap.ScanLine(bitmap.Height() - 1);  // the bottom row comes first
     return Bytes(start, start + TBitmap::RowStride(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()));
 }
 
 // A small picture of its own, to tell whether GetFrame touched the target.
-void MarkTarget(TBitmap& target) {
+void MarkTarget(TBitmap& target)
+{
     target.SetPixelFormat(TPixelFormat::pf24bit);
     target.SetWidth(3);
     target.SetHeight(2);
     for (int row = 0; row < 2; ++row) std::memset(target.ScanLine(row), 0x5A + row, 9);
 }
 
-bool StillMarked(const TBitmap& target) {
+bool StillMarked(const TBitmap& target)
+{
     TBitmap marked;
     MarkTarget(marked);
     return target.Width() == 3 && target.Height() == 2 && PixelBlock(target) == PixelBlock(marked);
 }
 
-AviSpec WithRate(std::uint32_t rate, std::uint32_t scale) {
+AviSpec WithRate(std::uint32_t rate, std::uint32_t scale)
+{
     AviSpec spec = UncompressedFile(8, 4, 2);
     spec.streams[0].rate = rate;
     spec.streams[0].scale = scale;
     return spec;
 }
 
-AviSpec UnknownCodec() {
+AviSpec UnknownCodec()
+{
     AviSpec spec = UncompressedFile(8, 4, 0);
     spec.streams[0].handler = FourCC("ZZZZ");
     spec.streams[0].format = BitmapFormat(8, 4, 24, FourCC("ZZZZ"));
@@ -54,14 +59,16 @@ AviSpec UnknownCodec() {
 
 class TMyAviTest : public ::testing::Test {
 protected:
-    std::string Write(const std::string& name, const AviSpec& spec) {
+    std::string Write(const std::string& name, const AviSpec& spec)
+    {
         const std::string path = folder / name;
         WriteFile(path, WriteAvi(spec));
         return path;
     }
 
     // GetFrame left the marked target alone, and showed no box.
-    void ExpectNothingHappensAt(int index) {
+    void ExpectNothingHappensAt(int index)
+    {
         TBitmap target;
         MarkTarget(target);
         ModalBoxRecorder boxes;
@@ -74,7 +81,8 @@ protected:
     TMyAVI reader;
 };
 
-TEST_F(TMyAviTest, StartsWithNoFile) {
+TEST_F(TMyAviTest, StartsWithNoFile)
+{
     EXPECT_TRUE(CLSID_AVIFile == reader.HandlerClsid);
     EXPECT_FALSE(reader.AviFile);
     EXPECT_FALSE(reader.VideoStream);
@@ -87,13 +95,15 @@ TEST_F(TMyAviTest, StartsWithNoFile) {
     ExpectNothingHappensAt(0);
 }
 
-TEST_F(TMyAviTest, TheProgramsReaderIsMadeAtStartUp) {
+TEST_F(TMyAviTest, TheProgramsReaderIsMadeAtStartUp)
+{
     ASSERT_NE(VideoReader, nullptr);
     EXPECT_FALSE(VideoReader->AviFile);
     EXPECT_EQ(VideoReader->FrameCount, 0);
 }
 
-TEST_F(TMyAviTest, OpenPublishesTheFirstVideoStreamWithTheFilesValues) {
+TEST_F(TMyAviTest, OpenPublishesTheFirstVideoStreamWithTheFilesValues)
+{
     AviSpec spec = UncompressedFile(321, 240, 3);
     spec.totalFrames = 7;  // the file's length, not the stream's, is the frame count
     spec.streams[0].rate = 30000;
@@ -111,7 +121,8 @@ TEST_F(TMyAviTest, OpenPublishesTheFirstVideoStreamWithTheFilesValues) {
     EXPECT_EQ(reader.FrameBitmap->Height(), 240);
 }
 
-TEST_F(TMyAviTest, FramesPerSecondDropsTheRemainder) {
+TEST_F(TMyAviTest, FramesPerSecondDropsTheRemainder)
+{
     const struct {
         std::uint32_t rate, scale;
         int expected;
@@ -122,7 +133,8 @@ TEST_F(TMyAviTest, FramesPerSecondDropsTheRemainder) {
     }
 }
 
-TEST_F(TMyAviTest, BlockSizeFillsEachRowToFourBytes) {
+TEST_F(TMyAviTest, BlockSizeFillsEachRowToFourBytes)
+{
     const struct {
         int width, height;
         std::uint32_t expected;
@@ -133,7 +145,8 @@ TEST_F(TMyAviTest, BlockSizeFillsEachRowToFourBytes) {
     }
 }
 
-TEST_F(TMyAviTest, GetFrameGivesTheTargetItsOwnCopyOfTheFrame) {
+TEST_F(TMyAviTest, GetFrameGivesTheTargetItsOwnCopyOfTheFrame)
+{
     ASSERT_TRUE(reader.OpenAVIFile(Write("raw.avi", UncompressedFile(321, 240, 3))));
     TBitmap first, second;
     MarkTarget(first);
@@ -148,7 +161,8 @@ TEST_F(TMyAviTest, GetFrameGivesTheTargetItsOwnCopyOfTheFrame) {
     EXPECT_EQ(PixelBlock(first), PatternFrame(321, 240, 0));
 }
 
-TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg) {
+TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg)
+{
     const std::string recipe = TestSource(160, 120) + " -frames:v 8 -c:v mjpeg -q:v 3";
     const std::string fixtures = SharedFixtureFolder(recipe, [&](const std::string& folder) {
         RunFfmpeg(recipe + " '" + folder + "/clip.avi'");
@@ -169,7 +183,8 @@ TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg) {
 // A file past 1 GB in small: ten frames and their sound in RIFF parts of four, the main header
 // counting the first part's only. The frames are read on across the parts, then reached by
 // jumps back and forth, which only the parts' own indexes can take.
-TEST_F(TMyAviTest, AFileInRiffPartsGivesEveryFrameOfEveryPart) {
+TEST_F(TMyAviTest, AFileInRiffPartsGivesEveryFrameOfEveryPart)
+{
     AviSpec spec = UncompressedFile(16, 8, 10);
     spec.framesPerPart = 4;
     spec.streams.push_back(PcmAudio(10));
@@ -187,7 +202,8 @@ TEST_F(TMyAviTest, AFileInRiffPartsGivesEveryFrameOfEveryPart) {
 // the last ones, which the decoder gives only once told the stream ended, included.
 class RemuxedH264 : public TMyAviTest, public ::testing::WithParamInterface<RemuxCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         video = Remuxed(GetParam());
         ASSERT_EQ(video.frameAt.size(), GetParam().chunks);
         ASSERT_EQ(video.frameAt.front(), 0);
@@ -195,7 +211,8 @@ protected:
         ASSERT_EQ(video.frameAt.back() + 1, static_cast<int>(video.frames.size()));
     }
 
-    void ExpectFrameAt(TMyAVI& from, int index) {
+    void ExpectFrameAt(TMyAVI& from, int index)
+    {
         TBitmap target;
         MarkTarget(target);
         from.GetFrame(&target, index);
@@ -209,14 +226,16 @@ protected:
     RemuxedVideo video;
 };
 
-TEST_P(RemuxedH264, EveryIndexInOrderShowsItsFrame) {
+TEST_P(RemuxedH264, EveryIndexInOrderShowsItsFrame)
+{
     ASSERT_TRUE(reader.OpenAVIFile(video.avi));
     ASSERT_EQ(reader.FrameCount, static_cast<int>(video.frameAt.size()));
     for (int index = 0; index < reader.FrameCount; ++index) ExpectFrameAt(reader, index);
 }
 
 // Each by a reader just opened, which jumps to the key frame before it.
-TEST_P(RemuxedH264, ALateFrameAndTheLastReadAlone) {
+TEST_P(RemuxedH264, ALateFrameAndTheLastReadAlone)
+{
     const int count = static_cast<int>(video.frameAt.size());
     for (int index : {count * 4 / 5, count - 1}) {
         TMyAVI alone;
@@ -228,7 +247,8 @@ TEST_P(RemuxedH264, ALateFrameAndTheLastReadAlone) {
 INSTANTIATE_TEST_SUITE_P(Copies, RemuxedH264, ::testing::ValuesIn(kRemuxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas) {
+TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas)
+{
     AviSpec spec = UncompressedFile(8, 4, 3);
     spec.totalFrames = 6;  // the file claims more frames than its video stream holds
     ASSERT_TRUE(reader.OpenAVIFile(Write("short.avi", spec)));
@@ -236,7 +256,8 @@ TEST_F(TMyAviTest, IndicesOutsideTheStreamLeaveTheTargetAsItWas) {
     for (int index : {3, 4, 5, -1, -2147483647 - 1}) ExpectNothingHappensAt(index);
 }
 
-TEST_F(TMyAviTest, UndecodableFrameLeavesTheTargetAsItWas) {
+TEST_F(TMyAviTest, UndecodableFrameLeavesTheTargetAsItWas)
+{
     AviSpec spec = UncompressedFile(8, 4, 3);
     spec.streams[0].chunks[1].resize(10);  // far too short for its frame
     ASSERT_TRUE(reader.OpenAVIFile(Write("broken.avi", spec)));
@@ -246,7 +267,8 @@ TEST_F(TMyAviTest, UndecodableFrameLeavesTheTargetAsItWas) {
     EXPECT_EQ(PixelBlock(target), PatternFrame(8, 4, 2));
 }
 
-TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall) {
+TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall)
+{
     ASSERT_TRUE(reader.OpenAVIFile(Write("unknown.avi", UnknownCodec())));
     TBitmap target;
     MarkTarget(target);
@@ -261,7 +283,8 @@ TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall) {
     EXPECT_TRUE(StillMarked(target));
 }
 
-TEST_F(TMyAviTest, FailedOpenHoldsNoFile) {
+TEST_F(TMyAviTest, FailedOpenHoldsNoFile)
+{
     AviSpec audioOnly;
     audioOnly.streams = {PcmAudio(2)};
     WriteFile(folder / "empty.avi", {});
@@ -291,7 +314,8 @@ TEST_F(TMyAviTest, FailedOpenHoldsNoFile) {
     }
 }
 
-TEST_F(TMyAviTest, LaterOpenReplacesTheEarlierFile) {
+TEST_F(TMyAviTest, LaterOpenReplacesTheEarlierFile)
+{
     ASSERT_TRUE(reader.OpenAVIFile(Write("first.avi", UncompressedFile(8, 4, 2))));
     AviSpec second = UncompressedFile(16, 6, 0);
     second.streams[0].chunks = {PatternFrame(16, 6, 9)};

@@ -6,22 +6,26 @@
 namespace avitest {
 namespace {
 
-void Put32(Bytes& out, std::uint32_t value) {
+void Put32(Bytes& out, std::uint32_t value)
+{
     const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
-void Put16(Bytes& out, std::uint16_t value) {
+void Put16(Bytes& out, std::uint16_t value)
+{
     const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
     out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
-void Put64(Bytes& out, std::uint64_t value) {
+void Put64(Bytes& out, std::uint64_t value)
+{
     Put32(out, static_cast<std::uint32_t>(value));
     Put32(out, static_cast<std::uint32_t>(value >> 32));
 }
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-Bytes Chunk(std::uint32_t id, const Bytes& body) {
+Bytes Chunk(std::uint32_t id, const Bytes& body)
+{
     Bytes out;
     Put32(out, id);
     Put32(out, static_cast<std::uint32_t>(body.size()));
@@ -30,7 +34,8 @@ Bytes Chunk(std::uint32_t id, const Bytes& body) {
     return out;
 }
 
-Bytes List(std::uint32_t form, const Bytes& body) {
+Bytes List(std::uint32_t form, const Bytes& body)
+{
     Bytes inner;
     Put32(inner, form);
     Append(inner, body);
@@ -38,26 +43,30 @@ Bytes List(std::uint32_t form, const Bytes& body) {
 }
 
 // Starts a chunk whose size is only known once its body is written; EndChunk writes it.
-std::size_t BeginChunk(Bytes& file, std::uint32_t id, std::uint32_t form) {
+std::size_t BeginChunk(Bytes& file, std::uint32_t id, std::uint32_t form)
+{
     const std::size_t at = file.size();
     Put32(file, id);
     Put32(file, 0);
     Put32(file, form);
     return at;
 }
-void EndChunk(Bytes& file, std::size_t at) {
+void EndChunk(Bytes& file, std::size_t at)
+{
     const auto size = static_cast<std::uint32_t>(file.size() - at - 8);
     for (std::size_t i = 0; i < 4; ++i) file[at + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
 }
 
-std::uint32_t ChunkId(std::size_t stream, const StreamSpec& spec) {
+std::uint32_t ChunkId(std::size_t stream, const StreamSpec& spec)
+{
     char name[5];
     const char* kind = spec.type == FourCC("auds") ? "wb" : spec.handler == 0 ? "db" : "dc";
     std::snprintf(name, sizeof name, "%02zu%s", stream % 100, kind);
     return FourCC(name);
 }
 
-std::uint32_t StandardIndexId(std::size_t stream) {
+std::uint32_t StandardIndexId(std::size_t stream)
+{
     char name[5];
     std::snprintf(name, sizeof name, "ix%02zu", stream % 100);
     return FourCC(name);
@@ -68,7 +77,8 @@ struct Part {
     std::size_t first, end;
 };
 
-std::vector<Part> Parts(const AviSpec& spec) {
+std::vector<Part> Parts(const AviSpec& spec)
+{
     std::size_t frames = 0;
     for (const StreamSpec& stream : spec.streams) frames = std::max(frames, stream.chunks.size());
     const std::size_t step = std::max<std::size_t>(1, spec.framesPerPart.value_or(frames));
@@ -77,32 +87,35 @@ std::vector<Part> Parts(const AviSpec& spec) {
     return parts;
 }
 
-std::size_t ChunksIn(const StreamSpec& stream, const Part& part) {
+std::size_t ChunksIn(const StreamSpec& stream, const Part& part)
+{
     return std::clamp(stream.chunks.size(), part.first, part.end) - part.first;
 }
 
 // Where one stream's standard index of one part lies, as its super index entry gives it.
 struct IndexPlace {
     std::uint64_t offset = 0;  // of the 'ix##' chunk in the file
-    std::uint32_t size = 0;    // with its chunk header
+    std::uint32_t size = 0;  // with its chunk header
     std::uint32_t chunks = 0;
 };
 using SuperIndices = std::vector<std::vector<IndexPlace>>;  // stream by stream, part by part
 
-Bytes MainHeader(const AviSpec& spec, const Part& firstPart) {
+Bytes MainHeader(const AviSpec& spec, const Part& firstPart)
+{
     Bytes avih;
     const std::uint32_t frames = spec.totalFrames.value_or(
         spec.streams.empty() ? 0 : static_cast<std::uint32_t>(ChunksIn(spec.streams[0], firstPart)));
-    for (std::uint32_t value : {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u,
-                                static_cast<std::uint32_t>(spec.streams.size()), 0u, spec.width, spec.height, 0u, 0u,
-                                0u, 0u})
+    for (std::uint32_t value :
+         {40000u, 0u, 0u, 0x10u /* has index */, frames, 0u, static_cast<std::uint32_t>(spec.streams.size()), 0u,
+          spec.width, spec.height, 0u, 0u, 0u, 0u})
         Put32(avih, value);
     return Chunk(FourCC("avih"), avih);
 }
 
-Bytes SuperIndex(std::uint32_t chunkId, const std::vector<IndexPlace>& places) {
+Bytes SuperIndex(std::uint32_t chunkId, const std::vector<IndexPlace>& places)
+{
     Bytes indx;
-    Put16(indx, 4);    // longs an entry
+    Put16(indx, 4);  // longs an entry
     indx.push_back(0);  // sub-type
     indx.push_back(0);  // an index of indexes
     Put32(indx, static_cast<std::uint32_t>(places.size()));
@@ -117,9 +130,10 @@ Bytes SuperIndex(std::uint32_t chunkId, const std::vector<IndexPlace>& places) {
 }
 
 // Entries are (offset of the chunk's data from base, size) pairs, already written out.
-Bytes StandardIndex(std::size_t stream, std::uint32_t chunkId, std::uint64_t base, const Bytes& entries) {
+Bytes StandardIndex(std::size_t stream, std::uint32_t chunkId, std::uint64_t base, const Bytes& entries)
+{
     Bytes ix;
-    Put16(ix, 2);    // longs an entry
+    Put16(ix, 2);  // longs an entry
     ix.push_back(0);  // sub-type
     ix.push_back(1);  // an index of chunks
     Put32(ix, static_cast<std::uint32_t>(entries.size() / 8));
@@ -130,22 +144,23 @@ Bytes StandardIndex(std::size_t stream, std::uint32_t chunkId, std::uint64_t bas
     return Chunk(StandardIndexId(stream), ix);
 }
 
-Bytes StreamList(const AviSpec& spec, std::size_t index, const std::vector<IndexPlace>& superIndex) {
+Bytes StreamList(const AviSpec& spec, std::size_t index, const std::vector<IndexPlace>& superIndex)
+{
     const StreamSpec& stream = spec.streams[index];
     Bytes strh;
     Put32(strh, stream.type);
     Put32(strh, stream.handler);
-    Put32(strh, 0);                                      // flags
-    Put16(strh, 0);                                      // priority
-    Put16(strh, 0);                                      // language
-    Put32(strh, 0);                                      // initial frames
+    Put32(strh, 0);  // flags
+    Put16(strh, 0);  // priority
+    Put16(strh, 0);  // language
+    Put32(strh, 0);  // initial frames
     Put32(strh, stream.scale);
     Put32(strh, stream.rate);
     Put32(strh, 0);  // start
     Put32(strh, stream.length.value_or(static_cast<std::uint32_t>(stream.chunks.size())));
-    Put32(strh, 0);            // suggested buffer size
+    Put32(strh, 0);  // suggested buffer size
     Put32(strh, 0xFFFFFFFFu);  // quality
-    Put32(strh, 0);            // sample size
+    Put32(strh, 0);  // sample size
     for (int i = 0; i < 4; ++i) Put16(strh, 0);
     Bytes body = Chunk(FourCC("strh"), strh);
     Append(body, Chunk(FourCC("strf"), stream.format));
@@ -156,14 +171,16 @@ Bytes StreamList(const AviSpec& spec, std::size_t index, const std::vector<Index
 
 // Of the extended header's values only the first, the count of frames, means anything to a
 // reader; the rest stay 0, as ffmpeg leaves them.
-Bytes ExtendedHeader(const AviSpec& spec) {
+Bytes ExtendedHeader(const AviSpec& spec)
+{
     Bytes dmlh;
     Put32(dmlh, spec.streams.empty() ? 0 : static_cast<std::uint32_t>(spec.streams[0].chunks.size()));
     dmlh.resize(248, 0);
     return List(FourCC("odml"), Chunk(FourCC("dmlh"), dmlh));
 }
 
-Bytes HeaderList(const AviSpec& spec, const Part& firstPart, const SuperIndices& superIndices) {
+Bytes HeaderList(const AviSpec& spec, const Part& firstPart, const SuperIndices& superIndices)
+{
     Bytes hdrl = MainHeader(spec, firstPart);
     for (std::size_t s = 0; s < spec.streams.size(); ++s) Append(hdrl, StreamList(spec, s, superIndices[s]));
     if (spec.framesPerPart) Append(hdrl, ExtendedHeader(spec));
@@ -173,7 +190,8 @@ Bytes HeaderList(const AviSpec& spec, const Part& firstPart, const SuperIndices&
 // Appends one part's 'movi' list, its chunks interleaved frame by frame, closed by a standard
 // index a stream in an extended file. Gives the part's 'idx1' entries, which count offsets from
 // the 'movi' form type, and notes where the standard indexes landed.
-Bytes AppendMovi(Bytes& file, const AviSpec& spec, const Part& part, std::size_t partIndex, SuperIndices& superIndices) {
+Bytes AppendMovi(Bytes& file, const AviSpec& spec, const Part& part, std::size_t partIndex, SuperIndices& superIndices)
+{
     const std::size_t list = BeginChunk(file, FourCC("LIST"), FourCC("movi"));
     const std::size_t form = list + 8;
     Bytes idx1;
@@ -206,7 +224,8 @@ Bytes AppendMovi(Bytes& file, const AviSpec& spec, const Part& part, std::size_t
 
 // The first RIFF part holds the header list, the first 'movi' list and 'idx1'; each further
 // part, a 'movi' list only.
-Bytes WriteAvi(const AviSpec& spec) {
+Bytes WriteAvi(const AviSpec& spec)
+{
     const std::vector<Part> parts = Parts(spec);
     SuperIndices superIndices(spec.streams.size(), std::vector<IndexPlace>(spec.framesPerPart ? parts.size() : 0));
     Bytes file;
@@ -229,7 +248,8 @@ Bytes WriteAvi(const AviSpec& spec) {
     return file;
 }
 
-Bytes BitmapFormat(int width, int height, int bitCount, std::uint32_t compression) {
+Bytes BitmapFormat(int width, int height, int bitCount, std::uint32_t compression)
+{
     Bytes out;
     Put32(out, 40);
     Put32(out, static_cast<std::uint32_t>(width));
@@ -243,7 +263,8 @@ Bytes BitmapFormat(int width, int height, int bitCount, std::uint32_t compressio
     return out;
 }
 
-Bytes PatternFrame(int width, int height, int frame) {
+Bytes PatternFrame(int width, int height, int frame)
+{
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     Bytes pixels(stride * static_cast<std::size_t>(height), 0);
     for (int row = 0; row < height; ++row)
@@ -256,28 +277,31 @@ Bytes PatternFrame(int width, int height, int frame) {
     return pixels;
 }
 
-StreamSpec UncompressedVideo(int width, int height, std::vector<Bytes> frames) {
+StreamSpec UncompressedVideo(int width, int height, std::vector<Bytes> frames)
+{
     StreamSpec stream;
     stream.format = BitmapFormat(width, height, 24, 0);
     stream.chunks = std::move(frames);
     return stream;
 }
 
-StreamSpec PcmAudio(int chunks) {
+StreamSpec PcmAudio(int chunks)
+{
     StreamSpec stream;
     stream.type = FourCC("auds");
     stream.rate = 8000;
     stream.format = {1, 0, 1, 0};  // PCM, one channel
-    Put32(stream.format, 8000);    // samples a second
-    Put32(stream.format, 8000);    // bytes a second
-    Put16(stream.format, 1);       // block align
-    Put16(stream.format, 8);       // bits a sample
+    Put32(stream.format, 8000);  // samples a second
+    Put32(stream.format, 8000);  // bytes a second
+    Put16(stream.format, 1);  // block align
+    Put16(stream.format, 8);  // bits a sample
     Put16(stream.format, 0);
     stream.chunks.assign(static_cast<std::size_t>(chunks), Bytes(320, 0x80));
     return stream;
 }
 
-AviSpec UncompressedFile(int width, int height, int frames) {
+AviSpec UncompressedFile(int width, int height, int frames)
+{
     std::vector<Bytes> chunks;
     for (int i = 0; i < frames; ++i) chunks.push_back(PatternFrame(width, height, i));
     AviSpec spec;
@@ -287,7 +311,8 @@ AviSpec UncompressedFile(int width, int height, int frames) {
     return spec;
 }
 
-Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5]) {
+Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5])
+{
     for (std::size_t i = 0; i < 4; ++i) file.at(offset + i) = static_cast<std::uint8_t>(code[i]);
     return file;
 }

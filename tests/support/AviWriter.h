@@ -10,7 +10,8 @@
 
 namespace avitest {
 
-constexpr std::uint32_t FourCC(const char (&name)[5]) {
+constexpr std::uint32_t FourCC(const char (&name)[5])
+{
     return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
@@ -23,9 +24,9 @@ struct StreamSpec {
     std::uint32_t scale = 1;
     std::uint32_t rate = 25;
     std::optional<std::uint32_t> length;  // the number of chunks unless given
-    Bytes format;                         // the 'strf' body
-    std::vector<Bytes> chunks;            // one per frame; an empty one is a zero-length chunk
-    std::string name;                     // written as 'strn' when not empty
+    Bytes format;  // the 'strf' body
+    std::vector<Bytes> chunks;  // one per frame; an empty one is a zero-length chunk
+    std::string name;  // written as 'strn' when not empty
 };
 
 struct AviSpec {

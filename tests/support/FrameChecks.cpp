@@ -11,7 +11,8 @@ namespace avitest {
 namespace {
 
 // The pixel block of the frame at position, or empty when none came.
-Bytes ReadFrame(const OpenedVideo& video, int position, Reading reading) {
+Bytes ReadFrame(const OpenedVideo& video, int position, Reading reading)
+{
     if (reading == Reading::WithANewReaderEach) return video.FrameThroughNewReader(position);
     const BITMAPINFOHEADER* dib = video.Frame(position);
     if (!dib) return {};
@@ -21,7 +22,8 @@ Bytes ReadFrame(const OpenedVideo& video, int position, Reading reading) {
 }  // namespace
 
 ::testing::AssertionResult FramesMatch(const OpenedVideo& video, const std::vector<Bytes>& reference,
-                                       const std::vector<int>& positions, Reading reading) {
+                                       const std::vector<int>& positions, Reading reading)
+{
     const int width = video.wanted.biWidth;
     const int height = video.wanted.biHeight;
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
@@ -47,7 +49,8 @@ Bytes ReadFrame(const OpenedVideo& video, int position, Reading reading) {
     return result;
 }
 
-std::vector<int> AllPositions(const OpenedVideo& video) {
+std::vector<int> AllPositions(const OpenedVideo& video)
+{
     std::vector<int> positions(static_cast<std::size_t>(std::max(video.Length(), 0)));
     std::iota(positions.begin(), positions.end(), 0);
     return positions;

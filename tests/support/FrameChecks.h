@@ -15,7 +15,7 @@ constexpr int kTolerance = 2;
 
 enum class Reading {
     WithTheVideosReader,  // one reader for all the frames, as playing does
-    WithANewReaderEach,   // a reader of its own for each frame, as the program's single frames are
+    WithANewReaderEach,  // a reader of its own for each frame, as the program's single frames are
 };
 
 // Each frame at these positions must come, in the video's asked-for size, and differ from

@@ -41,8 +41,10 @@ void ModalBoxRecorder::Answer()
         box->done(QMessageBox::Ok);
         return;
     }
-    if (answerDialog_) answerDialog_(modal);
-    else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    if (answerDialog_)
+        answerDialog_(modal);
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
 }
 
 std::function<void(QWidget*)> ChooseFile(const std::string& path)

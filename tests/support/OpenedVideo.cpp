@@ -2,7 +2,8 @@
 
 namespace avitest {
 
-OpenedVideo::OpenedVideo(const std::string& path, int width, int height) {
+OpenedVideo::OpenedVideo(const std::string& path, int width, int height)
+{
     if (AVIFileOpenA(Owned(file_), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK) return;
     if (AVIFileGetStream(file_.get(), Owned(stream_), streamtypeVIDEO, 0) != AVIERR_OK) return;
     AVIFileInfoA(file_.get(), &fileInfo, sizeof fileInfo);
@@ -16,15 +17,18 @@ OpenedVideo::OpenedVideo(const std::string& path, int width, int height) {
     reader_ = NewReader();
 }
 
-const BITMAPINFOHEADER* OpenedVideo::Frame(long position) const {
+const BITMAPINFOHEADER* OpenedVideo::Frame(long position) const
+{
     return static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader_.get(), position));
 }
 
-avifile::GetFramePtr OpenedVideo::NewReader() const {
+avifile::GetFramePtr OpenedVideo::NewReader() const
+{
     return avifile::GetFramePtr(AVIStreamGetFrameOpen(stream_.get(), &wanted));
 }
 
-Bytes OpenedVideo::FrameThroughNewReader(long position) const {
+Bytes OpenedVideo::FrameThroughNewReader(long position) const
+{
     const avifile::GetFramePtr reader = NewReader();
     const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader.get(), position));
     Bytes pixels;
@@ -32,7 +36,8 @@ Bytes OpenedVideo::FrameThroughNewReader(long position) const {
     return pixels;
 }
 
-const std::uint8_t* OpenedVideo::Pixels(const BITMAPINFOHEADER* dib) {
+const std::uint8_t* OpenedVideo::Pixels(const BITMAPINFOHEADER* dib)
+{
     return reinterpret_cast<const std::uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
 }
 

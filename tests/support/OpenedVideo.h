@@ -13,15 +13,14 @@ namespace avitest {
 // returns, whatever the test checks next:
 //     ASSERT_EQ(AVIFileOpenA(Owned(file), ...), AVIERR_OK);
 // The owner holds it from the end of that statement on, not yet within it.
-template <class Owner>
-class Owned {
+template <class Owner> class Owned {
 public:
-    explicit Owned(Owner& owner) : owner_(owner) {}
+    explicit Owned(Owner& owner) : owner_(owner) { }
     ~Owned() { owner_.reset(handle_); }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
 
-    operator typename Owner::pointer*() { return &handle_; }
+    operator typename Owner::pointer *() { return &handle_; }
 
 private:
     Owner& owner_;

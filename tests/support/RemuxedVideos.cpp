@@ -22,15 +22,18 @@ void PrintTo(const RemuxCase& remux, std::ostream* out) { *out << remux.name; }
 
 namespace {
 
-std::string FileOf(const std::string& folder, const RemuxCase& remux, const char* extension) {
+std::string FileOf(const std::string& folder, const RemuxCase& remux, const char* extension)
+{
     return folder + "/" + remux.name + extension;
 }
 
-ReferenceRequest ReferenceOf(const std::string& folder, const RemuxCase& remux) {
+ReferenceRequest ReferenceOf(const std::string& folder, const RemuxCase& remux)
+{
     return {FileOf(folder, remux, ".mp4"), kRemuxedWidth, kRemuxedHeight, FileOf(folder, remux, ".bgr24")};
 }
 
-std::vector<std::string> Commands(const std::string& folder) {
+std::vector<std::string> Commands(const std::string& folder)
+{
     std::vector<std::string> commands;
     for (const RemuxCase& remux : kRemuxCases) {
         const std::string mp4 = FileOf(folder, remux, ".mp4");
@@ -40,7 +43,8 @@ std::vector<std::string> Commands(const std::string& folder) {
     return commands;
 }
 
-const std::string& Folder() {
+const std::string& Folder()
+{
     static const std::string folder = [] {
         std::string recipe;
         for (const std::string& command : Commands("")) recipe += command + "\n";
@@ -54,7 +58,8 @@ const std::string& Folder() {
     return folder;
 }
 
-std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
+std::uint32_t Le32(const Bytes& bytes, std::size_t at)
+{
     std::uint32_t value = 0;
     std::memcpy(&value, bytes.data() + at, sizeof value);
     return value;
@@ -62,7 +67,8 @@ std::uint32_t Le32(const Bytes& bytes, std::size_t at) {
 
 // For each chunk of the first stream, in the order the file's 'idx1' lists them, whether it
 // carries data; empty without an index.
-std::vector<bool> ChunksCarryingData(const Bytes& file) {
+std::vector<bool> ChunksCarryingData(const Bytes& file)
+{
     std::vector<bool> carrying;
     for (std::size_t at = 12; at + 8 <= file.size();) {
         const std::uint32_t size = Le32(file, at + 4);
@@ -78,7 +84,8 @@ std::vector<bool> ChunksCarryingData(const Bytes& file) {
 
 }  // namespace
 
-RemuxedVideo Remuxed(const RemuxCase& remux) {
+RemuxedVideo Remuxed(const RemuxCase& remux)
+{
     RemuxedVideo video{FileOf(Folder(), remux, ".avi"), ReadReferenceFrames(ReferenceOf(Folder(), remux)), {}};
     int frame = -1;
     for (const bool data : ChunksCarryingData(ReadFile(video.avi))) video.frameAt.push_back(data ? ++frame : frame);

@@ -17,7 +17,7 @@ constexpr int kRemuxedHeight = 120;
 struct RemuxCase {
     const char* name;
     const char* encode;  // ffmpeg's options for the MP4, after the test picture
-    const char* copy;    // ffmpeg's options for its copy into AVI
+    const char* copy;  // ffmpeg's options for its copy into AVI
     // Its video stream's chunks, empty ones included: the form the case is named for, checked so
     // that a case cannot quietly lose it.
     std::size_t chunks;

@@ -33,7 +33,8 @@ void AllowRemoval(const fs::path& path)
 ScratchFolder::ScratchFolder()
 {
     std::string pattern = (fs::temp_directory_path() / ("framescope-" + RunningTestName() + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder in " + fs::temp_directory_path().string());
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder in " + fs::temp_directory_path().string());
     path_ = pattern;
 }
 
