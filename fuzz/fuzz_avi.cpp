@@ -1,27 +1,19 @@
-// Arbitrary bytes as an AVI file, opened by the program's reader, which then decodes its first
-// frames. An open either gives a usable video stream or leaves the reader holding nothing, and
-// a frame either arrives whole, at the size the open accepted, or leaves the target as it was.
-#include "Graphics.h"
+// Arbitrary bytes as an AVI file, opened by the video core's reader, which then decodes its
+// first frames. An open either gives a usable video stream or says why not, and a frame either
+// arrives, written within the frame's memory, or leaves that memory as it was.
+#include "AviVideo.h"
 #include "MemoryFile.h"
-#include "Playvideo.h"
 #include "Require.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr int kFramesRead = 4;
-
-// Without a decoder GetFrame would open its modal box, which nobody is here to close; such a
-// stream has nothing more to decode anyway.
-bool HasDecoder(TMyAVI& reader)
-{
-    const PGETFRAME frames = AVIStreamGetFrameOpen(reader.VideoStream.get(), reader.FrameFormat.get());
-    if (!frames) return false;
-    AVIStreamGetFrameClose(frames);
-    return true;
-}
+constexpr std::uint8_t kUntouched = 0xA5;
 
 }  // namespace
 
@@ -30,23 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile file;
     file.Fill({data, size});
 
-    TMyAVI reader;
-    if (!reader.OpenAVIFile(file.Path())) {
-        Require(!reader.AviFile && !reader.VideoStream && reader.FrameCount == 0, "a failed open holds no file");
+    const AviOpening opening = OpenAviVideo(file.Path());
+    if (!opening.video) {
+        Require(opening.fault != TOpenFault::None, "a failed open says why");
         return 0;
     }
-    Require(reader.VideoWidth > 0 && reader.VideoWidth <= 16384 && reader.VideoHeight > 0 &&
-                reader.VideoHeight <= 16384,
+    const AviVideo& video = *opening.video;
+    Require(opening.fault == TOpenFault::None, "an open video has no fault");
+    Require(video.width > 0 && video.width <= 16384 && video.height > 0 && video.height <= 16384,
             "an open video has a frame size within the limits");
-    if (!HasDecoder(reader)) return 0;
 
-    TBitmap target;
+    FrameBuffer frame(video.width, video.height);
     for (int index = 0; index < kFramesRead; ++index) {
-        reader.GetFrame(&target, index);
-        if (target.Empty()) continue;
-        Require(target.Width() == reader.VideoWidth && target.Height() == reader.VideoHeight,
-                "a frame has the size the open accepted");
-        Require(target.PixelFormat() == TPixelFormat::pf24bit, "a frame has 24 bits a pixel");
+        std::fill_n(frame.Pixels(), frame.Size(), kUntouched);
+        const FrameRead read = ReadAviFrame(video, index, frame);
+        if (read == FrameRead::NoDecoder) return 0;  // such a stream has nothing more to decode
+        if (read == FrameRead::Unreadable)
+            Require(std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(), [](std::uint8_t b) { return b == kUntouched; }),
+                    "a frame that cannot be read leaves the frame's memory as it was");
     }
     return 0;
 }

@@ -1,24 +1,9 @@
 // Unit Playvideo: the AVI reader TMyAVI and the program's one reader, VideoReader.
 #include "Playvideo.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstring>
 
 #include "Dialogs.h"
-
-namespace {
-
-// Frame sizes beyond 16384 x 16384 are already refused when the file opens.
-bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
-{
-    return file.dwWidth > 0 && file.dwHeight > 0 && stream.dwRate > 0 && stream.dwScale > 0;
-}
-
-int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX)); }
-
-}  // namespace
 
 TMyAVI::TMyAVI() : HandlerClsid(CLSID_AVIFile)
 {
@@ -37,8 +22,7 @@ TMyAVI::TMyAVI() : HandlerClsid(CLSID_AVIFile)
 // The library is let go of last, after everything that came from it.
 TMyAVI::~TMyAVI()
 {
-    VideoStream.reset();
-    AviFile.reset();
+    video_.reset();
     FileInfo.reset();
     StreamInfo.reset();
     FrameFormat.reset();
@@ -49,43 +33,20 @@ TMyAVI::~TMyAVI()
 bool TMyAVI::OpenAVIFile(const std::string& fileName)
 {
     Close();
-    OpenFault = TOpenFault::None;
-    if (OpenStream(fileName)) return true;
-    Close();
-    return false;
-}
-
-bool TMyAVI::Fail(TOpenFault fault)
-{
-    OpenFault = fault;
-    return false;
-}
-
-bool TMyAVI::OpenStream(const std::string& fileName)
-{
-    PAVIFILE file = nullptr;
-    if (const HRESULT result = AVIFileOpenA(&file, fileName.c_str(), OF_SHARE_DENY_NONE, &HandlerClsid);
-        result != AVIERR_OK)
-        return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
-    AviFile.reset(file);
-    PAVISTREAM stream = nullptr;
-    if (const HRESULT result = AVIFileGetStream(AviFile.get(), &stream, streamtypeVIDEO, 0); result != AVIERR_OK)
-        return Fail(result == AVIERR_NODATA ? TOpenFault::NoVideoStream : TOpenFault::UnreadableVideoStream);
-    VideoStream.reset(stream);
-    if (AVIFileInfoA(AviFile.get(), FileInfo.get(), sizeof(AVIFILEINFOA)) != AVIERR_OK ||
-        AVIStreamInfoA(VideoStream.get(), StreamInfo.get(), sizeof(AVISTREAMINFOA)) != AVIERR_OK ||
-        !UsableVideo(*FileInfo, *StreamInfo))
-        return Fail(TOpenFault::UnusableHeader);
-
-    VideoWidth = ClampToInt(FileInfo->dwWidth);
-    VideoHeight = ClampToInt(FileInfo->dwHeight);
-    // The length the file reports, not the video stream's own.
-    FrameCount = ClampToInt(FileInfo->dwLength);
-    FramesPerSecond = ClampToInt(StreamInfo->dwRate / StreamInfo->dwScale);
-
-    FrameFormat->biWidth = VideoWidth;
-    FrameFormat->biHeight = VideoHeight;
-    FrameFormat->biSizeImage = static_cast<std::uint32_t>(TBitmap::RowStride(VideoWidth)) * FileInfo->dwHeight;
+    AviOpening opening = OpenAviVideo(fileName, HandlerClsid);
+    OpenFault = opening.fault;
+    if (!opening.video) return false;
+    video_ = std::move(opening.video);
+    AviFile = video_->file.get();
+    VideoStream = video_->stream.get();
+    *FileInfo = video_->fileInfo;
+    *StreamInfo = video_->streamInfo;
+    *FrameFormat = video_->format;
+    VideoWidth = video_->width;
+    VideoHeight = video_->height;
+    FrameCount = video_->frameCount;
+    FramesPerSecond = video_->framesPerSecond;
+    frame_ = FrameBuffer(VideoWidth, VideoHeight);
     FrameBitmap->SetWidth(VideoWidth);
     FrameBitmap->SetHeight(VideoHeight);
     return true;
@@ -94,8 +55,10 @@ bool TMyAVI::OpenStream(const std::string& fileName)
 // Holding no file: the zero-filled stream record gives a length of 0, so GetFrame does nothing.
 void TMyAVI::Close()
 {
-    VideoStream.reset();
-    AviFile.reset();
+    AviFile = nullptr;
+    VideoStream = nullptr;
+    video_.reset();
+    frame_ = FrameBuffer();
     *FileInfo = {};
     *StreamInfo = {};
     FramesPerSecond = VideoWidth = VideoHeight = FrameCount = 0;
@@ -104,16 +67,15 @@ void TMyAVI::Close()
 void TMyAVI::GetFrame(TBitmap* target, int index)
 {
     if (!target || StreamInfo->dwLength == 0 || static_cast<std::uint32_t>(index) >= StreamInfo->dwLength) return;
-    // A reader lives for this one call; the stream keeps the decoder's state between calls.
-    const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(VideoStream.get(), FrameFormat.get()));
-    if (!reader) {
+    switch (ReadAviFrame(*video_, index, frame_)) {
+    case FrameRead::NoDecoder:
         PlainMessageBox("ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.", "Can't find decoder!");
         return;
+    case FrameRead::Unreadable: return;
+    case FrameRead::Read: break;
     }
-    const auto* dib = static_cast<const std::uint8_t*>(AVIStreamGetFrame(reader.get(), index));
-    if (!dib) return;
     // The frame and the bitmap share one layout, bottom row first, so one block moves it all.
-    std::memcpy(FrameBitmap->ScanLine(VideoHeight - 1), dib + sizeof(BITMAPINFOHEADER), FrameFormat->biSizeImage);
+    std::memcpy(FrameBitmap->ScanLine(VideoHeight - 1), frame_.Pixels(), frame_.Size());
     target->Assign(*FrameBitmap);
 }
 

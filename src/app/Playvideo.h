@@ -1,13 +1,10 @@
 #pragma once
-// Unit Playvideo: reading AVI videos frame by frame for the conversion to BMP files.
+// Unit Playvideo: the window's AVI reader, over the video core's.
 #include <memory>
 #include <string>
 
+#include "AviVideo.h"
 #include "Graphics.h"
-#include "VfwHandles.h"
-
-// Why the last OpenAVIFile failed, for callers that report it in words of their own.
-enum class TOpenFault { None, CannotRead, NotAvi, NoVideoStream, UnreadableVideoStream, UnusableHeader };
 
 // Reads an AVI file's first video stream: its frame size, frame count and whole-number frame
 // rate, and one decoded frame at a time as a 24-bit bitmap. One staging bitmap serves every
@@ -30,8 +27,8 @@ public:
     void GetFrame(TBitmap* target, int index);
 
     GUID HandlerClsid;
-    avifile::AviFilePtr AviFile;
-    avifile::AviStreamPtr VideoStream;
+    PAVIFILE AviFile = nullptr;        // the open video's, null while none is open
+    PAVISTREAM VideoStream = nullptr;  // its first video stream
     std::unique_ptr<AVIFILEINFOA> FileInfo;
     std::unique_ptr<AVISTREAMINFOA> StreamInfo;
     std::unique_ptr<BITMAPINFOHEADER> FrameFormat;
@@ -43,37 +40,11 @@ public:
     TOpenFault OpenFault = TOpenFault::None;  // None while a video is open
 
 private:
-    bool OpenStream(const std::string& fileName);
-    bool Fail(TOpenFault fault);
     void Close();
+
+    std::unique_ptr<AviVideo> video_;  // owns what AviFile and VideoStream point to
+    FrameBuffer frame_;                // the decoded frame, before it is copied to FrameBitmap
 };
 
 // The program's one reader; it lives as long as the process.
 extern TMyAVI* VideoReader;
-
-// --- the conversion of a video into numbered BMP files
-
-// At most this many frame files are written: 0001.bmp to 0999.bmp.
-constexpr int kMaxFrameFiles = 999;
-
-// The file name without folder and without its last extension.
-std::string VideoBaseName(const std::string& path);
-// The folder a video's frames go to: the home folder, the base name, a closing "/"; empty
-// when the base name names no folder of its own ("", "." or "..").
-std::string OutputFolderFor(const std::string& path);
-// The frame file of frame index (from 0): 0001.bmp, 0002.bmp, ..., with at least digits digits.
-std::string FrameFileName(int index, int digits = 4);
-// The digits that the names of that many frame files need, so that all names of one video are as
-// wide and sort in order: 4 up to 9999 files (the window's names), then as many as the count has.
-int FrameNameDigits(int files);
-
-class TControl;
-class TImage;
-class TOpenDialog;
-
-// Sets the control's height, then its width, to the nearest multiples of 16 (8 goes up).
-void FitToBlock16(int width, int height, TControl* control);
-// Asks for a video, writes its frames as BMP files while showing each in view, then points
-// the folder list at them and says where they are. A file that does not open as a video leaves
-// no folder made for it behind.
-void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap);

@@ -67,3 +67,14 @@ extern unsigned char* ColourBytes;  // [0] blue, [1] green, [2] red
 // Sizes both image group boxes around the frame of FrameWidth x FrameHeight and puts the
 // backward one 20 pixels right of the forward one.
 void LayoutFrameViews();
+
+// --- the window's conversion of a video into numbered BMP files, shown frame by frame
+
+class TMyAVI;
+
+// Sets the control's height, then its width, to the nearest multiples of 16 (8 goes up).
+void FitToBlock16(int width, int height, TControl* control);
+// Asks for a video, writes its frames as BMP files while showing each in view, then points
+// the folder list at them and says where they are. A file that does not open as a video leaves
+// no folder made for it behind.
+void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap);

@@ -3,14 +3,19 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
+
+#include "FrameNames.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-const char* const kExamples = R"(Examples:
+const std::string kMostFiles = std::to_string(kMaxFrameFiles);
+
+const std::string kExamples = R"(Examples:
   avi2bmp movie.avi                        ~/movie/0001.bmp ... from the first frame
-  avi2bmp --from 2701 movie.avi            999 files from frame 2701 on
+  avi2bmp --from 2701 movie.avi            )" + kMostFiles + R"( files from frame 2701 on
   avi2bmp --from 1:30 --to 2:00 movie.avi  the frames on view from 90 s to 120 s
   avi2bmp --from 90s movie.avi             the same start, in seconds
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
@@ -42,10 +47,11 @@ void CheckOrder(const FrameChoice& frames)
 
 std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
 {
-    CLI::App app{"Writes the frames of videos as numbered BMP files, 0001.bmp to 0999.bmp at most (with --all,\n"
-                 "every frame), each video's into a folder of its own: the home folder, then the video's name\n"
-                 "without its extension. Reads AVI and every other container FFmpeg reads (MP4, QuickTime,\n"
-                 "Matroska, WebM, MPEG-TS, ...), known by the file's content, not its name.",
+    CLI::App app{"Writes the frames of videos as numbered BMP files, " + FrameFileName(0) + " to " +
+                     FrameFileName(kMaxFrameFiles - 1) + " at most (with --all,\n"
+                     "every frame), each video's into a folder of its own: the home folder, then the video's name\n"
+                     "without its extension. Reads AVI and every other container FFmpeg reads (MP4, QuickTime,\n"
+                     "Matroska, WebM, MPEG-TS, ...), known by the file's content, not its name.",
                  "avi2bmp"};
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
@@ -55,7 +61,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
     app.add_option("--to", to, "Last frame, included; a frame number or a time as for --from")->type_name("FRAME|TIME");
     app.add_option("--every", arguments.frames.every, "Only every Nth frame of the range, from its first")
         ->type_name("N");
-    app.add_flag("-a,--all", arguments.frames.all, "Every chosen frame, not at most 999, in names of one width");
+    app.add_flag("-a,--all", arguments.frames.all, "Every chosen frame, not at most " + kMostFiles + ", in names of one width");
     app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")->required();
     app.set_version_flag("-V,--version", "avi2bmp " FRAMESCOPE_VERSION);

@@ -12,9 +12,11 @@
 #include <system_error>
 #include <thread>
 
+#include "AviVideo.h"
 #include "FrameDecoding.h"
+#include "FrameNames.h"
 #include "FrameWriter.h"
-#include "Playvideo.h"
+#include "Interrupt.h"
 #include "ProgressBar.h"
 #include "UniqueFd.h"
 #include "UnreadableFrames.h"
@@ -67,15 +69,15 @@ int DecoderThreadsOfOne()
 // reader on one thread. Others keep one reader, whose decoder then uses every core itself. None
 // when no decoder reads the stream (asked of the video-file layer directly: the window's reader
 // would open a box about it).
-std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& video, TMyAVI& reader, int files)
+std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& path, const AviVideo& video, int files)
 {
     std::vector<std::unique_ptr<FrameReader>> readers;
     const int cores = Cores();
-    const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(reader.VideoStream.get());
+    const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(video.stream.get());
     const int threads = sideBySide ? 1 : DecoderThreadsOfOne();
     const int wanted = sideBySide ? std::min(cores, files) : 1;
     for (int i = 0; i < wanted; ++i) {
-        auto opened = FrameReader::Open(video, *reader.FrameFormat, threads);
+        auto opened = FrameReader::Open(path, threads);
         if (!opened) break;
         readers.push_back(std::move(opened));
     }
@@ -101,17 +103,18 @@ struct OpenedVideo {
 OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice)
 {
     OpenedVideo opened;
-    TMyAVI reader;
-    if (!reader.OpenAVIFile(video)) {
-        opened.error = OpenFailure(video, reader.OpenFault);
+    const AviOpening opening = OpenAviVideo(video);
+    if (!opening.video) {
+        opened.error = OpenFailure(video, opening.fault);
         return opened;
     }
-    opened.chosen = ChooseFrames(choice, reader.FrameCount, reader.StreamInfo->dwRate, reader.StreamInfo->dwScale);
+    const AviVideo& avi = *opening.video;
+    opened.chosen = ChooseFrames(choice, avi.frameCount, avi.streamInfo.dwRate, avi.streamInfo.dwScale);
     if (!opened.chosen.error.empty()) return opened;
-    opened.readers = OpenReaders(video, reader, FilesFor(opened.chosen.frames, choice));
-    if (opened.readers.empty()) opened.error = "no decoder for its codec" + CodecName(*reader.StreamInfo);
-    opened.width = reader.VideoWidth;
-    opened.height = reader.VideoHeight;
+    opened.readers = OpenReaders(video, avi, FilesFor(opened.chosen.frames, choice));
+    if (opened.readers.empty()) opened.error = "no decoder for its codec" + CodecName(avi.streamInfo);
+    opened.width = avi.width;
+    opened.height = avi.height;
     return opened;
 }
 
@@ -139,20 +142,6 @@ OpenedVideo OpenVideo(const std::string& video, const FrameChoice& choice)
 }
 
 std::string WithClosingSlash(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
-
-// The menu command's folder lies one level under the home folder; a folder named on the
-// command line gets the folders it needs. Empty when the folder is there.
-std::string MakeFolder(const std::string& folder, bool withParents)
-{
-    std::error_code error;
-    if (withParents)
-        std::filesystem::create_directories(folder, error);
-    else
-        std::filesystem::create_directory(folder, error);
-    if (std::error_code unused; std::filesystem::is_directory(folder, unused)) return "";
-    if (!error) error = std::make_error_code(std::errc::file_exists);
-    return "cannot create folder " + folder + ": " + error.message();
-}
 
 // A frame file's name: digits only, then ".bmp".
 std::optional<int> FrameNameDigitsOf(const std::string& name)
@@ -193,18 +182,20 @@ bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int fil
     const ChosenFrames& frames = opened.chosen.frames;
     result.framesLeftOut = frames.Count() - files;
     progress.Begin(video, files);
-    FrameWriter writer(result.folder, digits, progress);
-    std::shared_ptr<const TBitmap> last;
+    FrameWriter writer(
+        result.folder, digits, [&progress](int done) { progress.Update(done); }, Interrupted);
+    std::shared_ptr<const FrameBuffer> last;
     UnreadableFrames unreadable;
     const bool decodedAll = DecodeInFileOrder(
         opened.readers, frames, files, *FramePool::Make(opened.width, opened.height),
-        [&](int file, std::shared_ptr<const TBitmap> frame) {
+        [&](int file, std::shared_ptr<const FrameBuffer> frame) {
             if (frame)
                 last = std::move(frame);
             else
                 unreadable.Add(frames.PositionOf(file) + 1, last != nullptr);
             return !last || writer.Write(file, last);
-        });
+        },
+        Interrupted);
     const FrameWriter::Outcome written = writer.Finish();
     progress.End();
     result.filesWritten = written.filesWritten;
@@ -251,15 +242,15 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     if (!opened.error.empty()) return Failed(result, opened.error);
     const int files = FilesFor(chosen.frames, choice);
     const int digits = FrameNameDigits(choice.all ? files : kMaxFrameFiles);
-    std::error_code unused;
-    const bool folderThere = std::filesystem::is_directory(result.folder, unused);
-    if (std::string error = MakeFolder(result.folder, !folder.empty()); !error.empty())
-        return Failed(result, std::move(error));
+    // The menu command's folder lies one level under the home folder; a folder named on the
+    // command line gets the folders it needs.
+    const OutputFolder made = MakeOutputFolder(result.folder, !folder.empty());
+    if (!made.error.empty()) return Failed(result, "cannot create folder " + result.folder + ": " + made.error);
     if (choice.Given() && files > 0)
         result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0, digits) +
                         (files > 1 ? "–" + FrameFileName(files - 1, digits) : "");
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
     const bool noneRead = DecodeAndWrite(video, opened, files, digits, progress, result);
-    if (noneRead && !folderThere) std::filesystem::remove(result.folder, unused);
+    if (noneRead && made.made) RemoveMadeFolder(result.folder);
     return result;
 }

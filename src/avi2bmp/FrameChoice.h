@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ChosenFrames.h"
+
 // A point of a video as the command line names it: a frame number (1 is the first frame, as in
 // the file names) or a time, the frame on view then.
 struct FramePoint {
@@ -23,16 +25,6 @@ struct FrameChoice {
     bool all = false;  // a file for every chosen frame, beyond the window's limit
 
     bool Given() const { return from || to || every != 1; }
-};
-
-// The frames chosen of one video, as positions counted from 0.
-struct ChosenFrames {
-    int first = 0;
-    int last = -1;  // inclusive; below first when the video has no frames
-    int every = 1;
-
-    int Count() const { return last < first ? 0 : (last - first) / every + 1; }
-    int PositionOf(int file) const { return first + file * every; }
 };
 
 struct ChoiceForVideo {

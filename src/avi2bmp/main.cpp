@@ -8,7 +8,7 @@
 #include "Arguments.h"
 #include "Conversion.h"
 #include "Interrupt.h"
-#include "Playvideo.h"
+#include "FrameNames.h"
 #include "ProgressBar.h"
 
 namespace {

@@ -2,9 +2,13 @@
 
 namespace avifile {
 
-std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex) {
+std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex, int& fault) {
     std::unique_ptr<Demuxer> demuxer(new Demuxer(path, streamIndex));
-    if (!demuxer->Load()) return nullptr;
+    if (!demuxer->Load()) {
+        fault = demuxer->Fault();
+        return nullptr;
+    }
+    fault = 0;
     return demuxer;
 }
 
@@ -12,17 +16,23 @@ std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex)
 bool Demuxer::Load() {
     format_.reset();
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path_.c_str(), av_find_input_format("avi"), nullptr) < 0) return false;
+    if (const int result = avformat_open_input(&opened, path_.c_str(), av_find_input_format("avi"), nullptr);
+        result < 0)
+        return Failed(result);
     format_.reset(opened);
     if (streamIndex_ < 0 || static_cast<unsigned>(streamIndex_) >= format_->nb_streams) {
         format_.reset();
-        return false;
+        return Failed(0);
     }
     // Only our stream's packets are wanted; the demuxer then skips the others' chunks unread.
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     // Every chunk takes at least its 8-byte header, so no honest run reads more packets.
     const std::int64_t fileSize = avio_size(format_->pb);
+    if (fileSize < 0) {
+        format_.reset();
+        return Failed(static_cast<int>(fileSize));
+    }
     packetBudget_ = fileSize > 0 ? fileSize / 8 + 1 : 0;
     packetsRead_ = 0;
     // The demuxer adds to the index as it reads; only what it found in the file lists every chunk.
@@ -30,16 +40,22 @@ bool Demuxer::Load() {
     return true;
 }
 
+bool Demuxer::Failed(int fault) {
+    fault_ = fault;
+    return false;
+}
+
 const AVCodecParameters& Demuxer::Parameters() const { return *Stream()->codecpar; }
 
 bool Demuxer::Read(AVPacket& packet) {
-    while (format_ && packetsRead_ < packetBudget_) {
-        if (av_read_frame(format_.get(), &packet) < 0) return false;
+    if (!format_) return false;  // the failed load's cause stands
+    while (packetsRead_ < packetBudget_) {
+        if (const int result = av_read_frame(format_.get(), &packet); result < 0) return Failed(result);
         ++packetsRead_;
         if (packet.stream_index == streamIndex_) return true;
         av_packet_unref(&packet);
     }
-    return false;
+    return Failed(0);
 }
 
 bool Demuxer::SeekToKeyFrame(std::int64_t timestamp) {

@@ -12,19 +12,26 @@ namespace avifile {
 
 class Demuxer {
 public:
-    // Null when FFmpeg cannot read the file as AVI or has no stream at that index.
-    static std::unique_ptr<Demuxer> Open(const std::string& path, int streamIndex);
+    // Null when FFmpeg cannot read the file as AVI, with fault set to its error code, or has no
+    // stream at that index, with fault 0.
+    static std::unique_ptr<Demuxer> Open(const std::string& path, int streamIndex, int& fault);
 
     const AVCodecParameters& Parameters() const;
 
     // The stream's next packet, in file order. False at the end of the stream, on a read
     // error, or once this run has read more packets than the file could hold, so that no
-    // damaged file keeps a reader going for ever.
+    // damaged file keeps a reader going for ever. Fault then says why.
     bool Read(AVPacket& packet);
 
     // Goes to the key frame at or before timestamp, or to the stream's start when the file's
-    // index does not reach that far back. False when the file can no longer be read.
+    // index does not reach that far back. False when the file can no longer be read, and every
+    // Read after it fails for the same cause, Fault's.
     bool SeekToKeyFrame(std::int64_t timestamp);
+
+    // Why the last Read or SeekToKeyFrame that gave false did: FFmpeg's error code, AVERROR_EOF
+    // at the end of the file; 0 when the packets read reached their limit, or the file, opened
+    // again, no longer has the stream.
+    int Fault() const { return fault_; }
 
     // From the file's index: the timestamp of the key frame at or before timestamp.
     std::optional<std::int64_t> KeyFrameAtOrBefore(std::int64_t timestamp) const;
@@ -41,6 +48,7 @@ public:
 private:
     Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) {}
     bool Load();
+    bool Failed(int fault);
     AVStream* Stream() const { return format_->streams[streamIndex_]; }
 
     std::string path_;
@@ -49,6 +57,7 @@ private:
     std::int64_t packetBudget_ = 0;
     std::int64_t packetsRead_ = 0;
     bool fileIndexed_ = false;
+    int fault_ = 0;
 };
 
 }  // namespace avifile

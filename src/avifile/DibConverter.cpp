@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <utility>
 
 namespace avifile {
 namespace {
@@ -25,6 +26,10 @@ bool WritesStraight(int width) { return width % 16 == 0; }
 
 // Starting on 64-byte boundaries, as the DIB's rows do.
 std::size_t ScratchStride(int width) { return (static_cast<std::size_t>(width + 15) / 16 * 16 * 3 + 63) / 64 * 64; }
+
+// The colour-detail calls answer -1 where they do not apply, which would read as AVERROR(EPERM);
+// their other failures are FFmpeg's codes.
+int ColourDetailsFault(int result) { return result == -1 ? AVERROR(ENOTSUP) : result; }
 
 }  // namespace
 
@@ -55,31 +60,30 @@ bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std:
 bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride) {
     std::uint8_t* const rows[4] = {firstRow};
     const int strides[4] = {static_cast<int>(stride)};
-    return sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides) > 0;
+    const int written = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides);
+    // No rows at all comes with no code of its own.
+    if (written <= 0) return Failed(written < 0 ? written : AVERROR_UNKNOWN);
+    return true;
+}
+
+bool DibConverter::Failed(int fault) {
+    fault_ = fault;
+    return false;
 }
 
 bool DibConverter::PrepareScratch(std::size_t size) {
     if (scratch_ && scratch_->size >= size) return true;
     scratch_.reset(av_buffer_alloc(size));
-    return scratch_ != nullptr;
+    return scratch_ || Failed(AVERROR(ENOMEM));
 }
 
 bool DibConverter::PrepareDib(int width, int height) {
     if (dib_ && dibWidth_ == width && dibHeight_ == height) return true;
     dib_.reset();
-    const std::size_t stride = dib::RowStride(width);
-    const std::size_t sizeImage = stride * static_cast<std::size_t>(height);
-    dib_.reset(av_buffer_allocz(kPixelOffset + sizeImage));
-    if (!dib_) return false;
+    const BITMAPINFOHEADER header = Dib24Format(width, height);
+    dib_.reset(av_buffer_allocz(kPixelOffset + header.biSizeImage));
+    if (!dib_) return Failed(AVERROR(ENOMEM));
 
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<std::uint32_t>(sizeImage);
     std::memcpy(dib_->data + kHeaderOffset, &header, sizeof header);
     dibWidth_ = width;
     dibHeight_ = height;
@@ -94,28 +98,31 @@ bool DibConverter::PrepareDib(int width, int height) {
 bool DibConverter::PrepareScaler(const Setup& setup) {
     if (scaler_ && scalerSetup_ == setup) return true;
     scaler_.reset();
-    const auto format = static_cast<AVPixelFormat>(setup.sourceFormat);
-    if (setup.sourceWidth <= 0 || setup.sourceHeight <= 0 || !sws_isSupportedInput(format)) return false;
+    if (setup.sourceWidth <= 0 || setup.sourceHeight <= 0) return Failed(0);
     ScalerPtr scaler(sws_alloc_context());
-    if (!scaler) return false;
-    av_opt_set_int(scaler.get(), "srcw", setup.sourceWidth, 0);
-    av_opt_set_int(scaler.get(), "srch", setup.sourceHeight, 0);
-    av_opt_set_int(scaler.get(), "src_format", format, 0);
-    av_opt_set_int(scaler.get(), "dstw", setup.width, 0);
-    av_opt_set_int(scaler.get(), "dsth", setup.height, 0);
-    av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
-    av_opt_set_int(scaler.get(), "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(scaler.get(), "threads", 1, 0);
-    if (sws_init_context(scaler.get(), nullptr, nullptr) < 0) return false;
+    if (!scaler) return Failed(AVERROR(ENOMEM));
+    const std::pair<const char*, std::int64_t> options[] = {
+        {"srcw", setup.sourceWidth}, {"srch", setup.sourceHeight},    {"src_format", setup.sourceFormat},
+        {"dstw", setup.width},       {"dsth", setup.height},          {"dst_format", AV_PIX_FMT_BGR24},
+        {"sws_flags", SWS_BICUBIC},  {"threads", 1},
+    };
+    for (const auto& [name, value] : options)
+        if (const int result = av_opt_set_int(scaler.get(), name, value, 0); result < 0) return Failed(result);
+    // A pixel format that libswscale cannot read is refused here, with its code.
+    if (const int result = sws_init_context(scaler.get(), nullptr, nullptr); result < 0) return Failed(result);
 
     int *inverseTable, *table;
     int sourceFull, destinationFull, brightness, contrast, saturation;
-    if (sws_getColorspaceDetails(scaler.get(), &inverseTable, &sourceFull, &table, &destinationFull, &brightness,
-                                 &contrast, &saturation) >= 0) {
-        if (setup.sourceRange != AVCOL_RANGE_UNSPECIFIED) sourceFull = setup.sourceRange == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(setup.sourceColourSpace), sourceFull, table,
-                                 destinationFull, brightness, contrast, saturation);
-    }
+    if (const int result = sws_getColorspaceDetails(scaler.get(), &inverseTable, &sourceFull, &table,
+                                                    &destinationFull, &brightness, &contrast, &saturation);
+        result < 0)
+        return Failed(ColourDetailsFault(result));
+    if (setup.sourceRange != AVCOL_RANGE_UNSPECIFIED) sourceFull = setup.sourceRange == AVCOL_RANGE_JPEG;
+    if (const int result = sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(setup.sourceColourSpace),
+                                                    sourceFull, table, destinationFull, brightness, contrast,
+                                                    saturation);
+        result < 0)
+        return Failed(ColourDetailsFault(result));
     scaler_ = std::move(scaler);
     scalerSetup_ = setup;
     return true;

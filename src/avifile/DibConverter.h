@@ -14,12 +14,16 @@ public:
     DibConverter();
 
     // The frame scaled to width x height. Null when libswscale cannot read the frame's pixel
-    // format. The memory is reused by the next call; the row fill stays zero.
+    // format, or fails; Fault then says why. The memory is reused by the next call; the row fill
+    // stays zero.
     const void* Convert(const AVFrame& frame, int width, int height);
     // The same pixels written into the caller's block of dib::PixelBytes(width, height) bytes, bottom
     // row first, so that a frame needs no copy on its way to where it is kept. The row fill is
     // left as the block had it. False as for Convert.
     bool ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels);
+    // FFmpeg's error code for the last Convert or ConvertInto that failed; 0 for a frame that
+    // gives no size.
+    int Fault() const { return fault_; }
 
 private:
     struct Setup {
@@ -32,6 +36,7 @@ private:
     bool PrepareScaler(const Setup& setup);
     bool PrepareScratch(std::size_t size);
     bool Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride);
+    bool Failed(int fault);
 
     BufferPtr dib_;
     int dibWidth_ = 0;
@@ -39,6 +44,7 @@ private:
     BufferPtr scratch_;  // rows of widths the scaler cannot write straight into a DIB
     ScalerPtr scaler_;
     Setup scalerSetup_{};
+    int fault_ = 0;
 };
 
 }  // namespace avifile

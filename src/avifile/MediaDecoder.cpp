@@ -1,5 +1,7 @@
 #include "MediaDecoder.h"
 
+#include "Vfw.h"
+
 namespace avifile {
 
 std::unique_ptr<MediaDecoder> MediaDecoder::Open(MediaDemuxer& demuxer, int threads, std::string& error) {
@@ -10,7 +12,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::Open(MediaDemuxer& demuxer, int thre
         return nullptr;
     }
     if (const int result = avcodec_parameters_to_context(context.get(), stream.codecpar); result < 0) {
-        error = "cannot open its decoder: " + FFmpegError(result);
+        error = "cannot open its decoder: " + AVIErrorText(result);
         return nullptr;
     }
     // As the ffmpeg command has it, so that frames carry the timestamps their packets had.
@@ -18,7 +20,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::Open(MediaDemuxer& demuxer, int thre
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (const int result = avcodec_open2(context.get(), &demuxer.Codec(), nullptr); result < 0) {
-        error = "cannot open its decoder: " + FFmpegError(result);
+        error = "cannot open its decoder: " + AVIErrorText(result);
         return nullptr;
     }
     std::unique_ptr<MediaDecoder> decoder(new MediaDecoder(demuxer, std::move(context)));
@@ -76,7 +78,7 @@ bool MediaDecoder::DecodeNext() {
         }
         if (result == AVERROR_EOF) return false;
         // A picture that failed to decode leaves its frame missing; the ones after it go on.
-        if (result != AVERROR(EAGAIN)) lastError_ = FFmpegError(result);
+        if (result != AVERROR(EAGAIN)) lastError_ = AVIErrorText(result);
         if (!Feed()) return false;
     }
 }
@@ -90,13 +92,17 @@ bool MediaDecoder::Feed() {
             continue;
         }
         if (const int result = avcodec_send_packet(codec_.get(), packet_.get()); result < 0)
-            lastError_ = FFmpegError(result);
+            lastError_ = AVIErrorText(result);
         av_packet_unref(packet_.get());
         return true;
     }
     if (!demuxer_.ReadError().empty()) lastError_ = demuxer_.ReadError();
     draining_ = true;
-    avcodec_send_packet(codec_.get(), nullptr);
+    // Told so, the decoder gives out the pictures it holds; when it cannot be told, nothing comes.
+    if (const int result = avcodec_send_packet(codec_.get(), nullptr); result < 0) {
+        lastError_ = AVIErrorText(result);
+        return false;
+    }
     return true;
 }
 
@@ -122,8 +128,9 @@ bool MediaDecoder::WorthGoing(int position) const {
 
 void MediaDecoder::GoTo(std::int64_t packet) {
     const std::int64_t from = demuxer_.Timed() ? packet : 0;
-    // When even that fails the demuxer reads nothing more, and every frame comes out missing.
-    demuxer_.GoToPacket(from);
+    // When even that fails the demuxer reads nothing more, and every frame comes out missing
+    // for its cause.
+    if (!demuxer_.GoToPacket(from) && !demuxer_.ReadError().empty()) lastError_ = demuxer_.ReadError();
     avcodec_flush_buffers(codec_.get());
     av_frame_unref(shown_.get());
     av_frame_unref(ahead_.get());

@@ -1,5 +1,7 @@
 #include "MediaDemuxer.h"
 
+#include "Vfw.h"
+
 #include <algorithm>
 
 namespace avifile {
@@ -35,12 +37,6 @@ std::string StreamFailure(int code, const AVFormatContext& format) {
 
 }  // namespace
 
-std::string FFmpegError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, std::string& error) {
     std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path));
     if (!demuxer->Load(error) || !demuxer->LearnPositions(error) || !demuxer->Load(error)) return nullptr;
@@ -55,12 +51,12 @@ bool MediaDemuxer::Load(std::string& error) {
     packetsRead_ = 0;
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path_.c_str(), nullptr, nullptr); result < 0) {
-        error = "cannot open: " + FFmpegError(result);
+        error = "cannot open: " + AVIErrorText(result);
         return false;
     }
     format_.reset(opened);
     if (const int result = avformat_find_stream_info(format_.get(), nullptr); result < 0) {
-        error = "cannot read its streams: " + FFmpegError(result);
+        error = "cannot read its streams: " + AVIErrorText(result);
         return false;
     }
     streamIndex_ = BestVideoStream(*format_, codec_);
@@ -127,7 +123,7 @@ std::int64_t MediaDemuxer::EndTimestamp() const {
 bool MediaDemuxer::ReadOne(AVPacket& packet) {
     while (format_) {
         if (const int result = av_read_frame(format_.get(), &packet); result < 0) {
-            if (result != AVERROR_EOF) readError_ = FFmpegError(result);
+            if (result != AVERROR_EOF) readError_ = AVIErrorText(result);
             return false;
         }
         if (packet.stream_index == streamIndex_) return true;
@@ -158,8 +154,7 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet) {
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
-    std::string error;
-    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(error)) return false;
+    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(readError_)) return false;
     // The rest of the way is read, not decoded.
     const PacketPtr skipped(av_packet_alloc());
     if (!skipped) return false;

@@ -12,9 +12,6 @@
 
 namespace avifile {
 
-// FFmpeg's own words for one of its error codes.
-std::string FFmpegError(int code);
-
 class MediaDemuxer {
 public:
     // Null with the cause in error, in FFmpeg's words where FFmpeg failed.
@@ -45,7 +42,8 @@ public:
     // from which the frames up to it decode.
     std::int64_t KeyPacketFor(int position) const;
     // Makes Read give that packet next: through the container's index where it has one, else
-    // by reading packets from the start up to it. False when the file can no longer be read.
+    // by reading packets from the start up to it. False when the file can no longer be read;
+    // ReadError then says why, unless the stream ended first.
     bool GoToPacket(std::int64_t packet);
 
     const std::string& ReadError() const { return readError_; }

@@ -1,7 +1,6 @@
 #include "MediaFile.h"
 
 #include "DibConverter.h"
-#include "DibLayout.h"
 #include "HeldFrame.h"
 #include "MediaDecoder.h"
 #include "MediaDemuxer.h"
@@ -24,7 +23,7 @@ ContainerProbe ProbeContainer(const std::string& path) {
     ContainerProbe probe;
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0) {
-        probe.error = FFmpegError(result);
+        probe.error = AVIErrorText(result);
         return probe;
     }
     const FormatContextPtr format(opened);
@@ -48,15 +47,9 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
         return nullptr;
     }
     const bool swapped = video->decoder_->Rotation().SwapsSize();
-    BITMAPINFOHEADER& format = video->format_;
-    format.biSize = sizeof(BITMAPINFOHEADER);
-    format.biWidth = swapped ? parameters.height : parameters.width;
-    format.biHeight = swapped ? parameters.width : parameters.height;
-    format.biPlanes = 1;
-    format.biBitCount = 24;
-    format.biCompression = BI_RGB;
-    format.biSizeImage = static_cast<std::uint32_t>(dib::PixelBytes(format.biWidth, format.biHeight));
-    video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{format, {}});
+    video->format_ = swapped ? Dib24Format(parameters.height, parameters.width)
+                             : Dib24Format(parameters.width, parameters.height);
+    video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}});
 
     const std::vector<std::int64_t>& timestamps = video->demuxer_->Timestamps();
     const AVRational timeBase = video->demuxer_->Stream().time_base;

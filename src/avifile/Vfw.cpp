@@ -2,14 +2,13 @@
 
 #include "Demuxer.h"
 #include "DibConverter.h"
+#include "FileStart.h"
 #include "HeldFrame.h"
 #include "RiffHeader.h"
 #include "VideoDecoder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,17 @@ namespace {
 constexpr std::uint32_t kMaxFrameSide = 16384;
 
 int initialised = 0;  // AVIFileInit calls not yet paired with AVIFileExit
+
+// Why this thread's last call that reads, decodes or converts failed. Each such call clears it
+// on entry, so a success leaves 0, as does a refusal of our own.
+thread_local long lastError = 0;
+
+// A call's failing result, with FFmpeg's or the system's reason kept for AVIGetLastError.
+template <typename Result>
+Result FailedFor(int cause, Result result) {
+    lastError = cause;
+    return result;
+}
 
 bool FrameSideAccepted(std::uint32_t side) { return side <= kMaxFrameSide; }
 
@@ -34,22 +44,6 @@ struct VideoSource {
     int decoderThreads = 0;
     DibConverter converter;
 };
-
-// The first bytes of the file, up to the header list's limit; nullopt when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadFileStart(const char* name) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
-    // No more than the file holds: most files are far shorter than the limit.
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (error) return std::nullopt;
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kRiffHeaderReadLimit)));
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
-}
 
 template <std::size_t N>
 void CopyName(char (&target)[N], const std::string& source) {
@@ -105,10 +99,11 @@ int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t hea
 // Its frames must also have the main header's size (already within the limits): readers ask
 // for frames at that size, and a damaged header claiming far more than the stream holds
 // (16384 x 16384 over a 16 x 12 stream) would have every frame scaled up to it at great cost.
+// Null when it cannot be, with FFmpeg's reason in fault where FFmpeg gave one.
 std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const RiffHeader& header,
-                                             std::size_t headerIndex) {
+                                             std::size_t headerIndex, int& fault) {
     const std::vector<StreamHeader>& streams = header.streams;
-    auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex));
+    auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex), fault);
     if (!demuxer) return nullptr;
     const AVCodecParameters& parameters = demuxer->Parameters();
     if (parameters.codec_type != AVMEDIA_TYPE_VIDEO || parameters.width <= 0 || parameters.height <= 0 ||
@@ -154,6 +149,15 @@ struct GetFrameObject {
     std::shared_ptr<HeldFrameConversion> heldConversion;  // made with the first frame held
 };
 
+long AVIGetLastError() { return lastError; }
+
+std::string AVIErrorText(long code) {
+    if (code == 0) return {};
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(static_cast<int>(code), text, sizeof text);
+    return text;
+}
+
 void AVIFileInit() {
     // Damaged files make FFmpeg's decoders complain at length; our callers learn of failures
     // from our results.
@@ -165,13 +169,15 @@ void AVIFileExit() {
 }
 
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler) {
+    lastError = 0;
     if (!file || !name) return AVIERR_BADPARAM;
     *file = nullptr;
     if (initialised == 0) return AVIERR_NOTINIT;
     if (handler && !(*handler == CLSID_AVIFile)) return AVIERR_UNSUPPORTED;
-    const auto bytes = ReadFileStart(name);
-    if (!bytes) return AVIERR_FILEOPEN;
-    auto header = ParseRiffHeader(*bytes);
+    std::vector<std::uint8_t> bytes;
+    if (int fault = 0; !ReadFileStart(name, kRiffHeaderReadLimit, bytes, fault))
+        return FailedFor(fault, AVIERR_FILEOPEN);
+    auto header = ParseRiffHeader(bytes);
     if (!header) return AVIERR_BADFORMAT;
     if (!FrameSideAccepted(header->main.width) || !FrameSideAccepted(header->main.height)) return AVIERR_BADFORMAT;
     *file = std::make_unique<AviFileObject>(AviFileObject{name, std::move(*header)}).release();
@@ -179,6 +185,7 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only 
 }
 
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence) {
+    lastError = 0;
     if (!stream) return AVIERR_BADPARAM;
     *stream = nullptr;
     if (!file) return AVIERR_BADHANDLE;
@@ -190,8 +197,9 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
         if (seen++ < occurrence) continue;
         auto object = std::make_unique<AviStreamObject>(AviStreamObject{StreamRecord(streams[i]), nullptr});
         if (streams[i].type == streamtypeVIDEO) {
-            object->video = OpenVideoSource(file->path, file->header, i);
-            if (!object->video) return AVIERR_BADFORMAT;
+            int fault = 0;
+            object->video = OpenVideoSource(file->path, file->header, i, fault);
+            if (!object->video) return FailedFor(fault, AVIERR_BADFORMAT);
         }
         *stream = object.release();
         return AVIERR_OK;
@@ -210,22 +218,33 @@ HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size) {
 }
 
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wanted) {
+    lastError = 0;
     if (!stream || !stream->video || !wanted || !WantedFormatSupported(*wanted)) return nullptr;
     VideoSource& video = *stream->video;
     if (!video.decoder) {
         const AVCodecParameters& parameters = video.demuxer->Parameters();
+        int fault = 0;
         video.decoder = VideoDecoder::Open(*video.demuxer, video.firstTimestamp, parameters.width, parameters.height,
-                                           video.decoderThreads);
-        if (!video.decoder) return nullptr;
+                                           video.decoderThreads, fault);
+        if (!video.decoder) return FailedFor<PGETFRAME>(fault, nullptr);
     }
     return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted, nullptr}).release();
 }
 
 namespace {
 
+// Clears the thread's last error first, as the calls that decode do.
 const AVFrame* DecodedFrame(PGETFRAME reader, long position) {
+    lastError = 0;
     if (!reader || position < 0 || position >= reader->video->length) return nullptr;
-    return reader->video->decoder->FrameAt(position);
+    VideoDecoder& decoder = *reader->video->decoder;
+    const AVFrame* frame = decoder.FrameAt(position);
+    return frame ? frame : FailedFor<const AVFrame*>(decoder.Fault(), nullptr);
+}
+
+bool ConvertInto(DibConverter& converter, const AVFrame& frame, const BITMAPINFOHEADER& wanted, void* pixels) {
+    return converter.ConvertInto(frame, wanted.biWidth, wanted.biHeight, static_cast<std::uint8_t*>(pixels)) ||
+           FailedFor(converter.Fault(), false);
 }
 
 }  // namespace
@@ -233,7 +252,9 @@ const AVFrame* DecodedFrame(PGETFRAME reader, long position) {
 const void* AVIStreamGetFrame(PGETFRAME reader, long position) {
     const AVFrame* frame = DecodedFrame(reader, position);
     if (!frame) return nullptr;
-    return reader->video->converter.Convert(*frame, reader->wanted.biWidth, reader->wanted.biHeight);
+    DibConverter& converter = reader->video->converter;
+    const void* dib = converter.Convert(*frame, reader->wanted.biWidth, reader->wanted.biHeight);
+    return dib ? dib : FailedFor<const void*>(converter.Fault(), nullptr);
 }
 
 bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads) {
@@ -245,8 +266,7 @@ bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads) {
 bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels) {
     const AVFrame* frame = DecodedFrame(reader, position);
     if (!frame || !pixels) return false;
-    return reader->video->converter.ConvertInto(*frame, reader->wanted.biWidth, reader->wanted.biHeight,
-                                                static_cast<std::uint8_t*>(pixels));
+    return ConvertInto(reader->video->converter, *frame, reader->wanted, pixels);
 }
 
 PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
@@ -256,15 +276,17 @@ PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position) {
         reader->heldConversion = std::make_shared<HeldFrameConversion>(HeldFrameConversion{reader->wanted, {}});
     auto held =
         std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
-    if (!held->frame || av_frame_ref(held->frame.get(), decoded) < 0) return nullptr;
+    if (!held->frame) return FailedFor<PDECODEDFRAME>(AVERROR(ENOMEM), nullptr);
+    if (const int result = av_frame_ref(held->frame.get(), decoded); result < 0)
+        return FailedFor<PDECODEDFRAME>(result, nullptr);
     return held.release();
 }
 
 bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels) {
+    lastError = 0;
     if (!frame || !pixels) return false;
     HeldFrameConversion& conversion = *frame->conversion;
-    return conversion.converter.ConvertInto(*frame->frame, conversion.wanted.biWidth, conversion.wanted.biHeight,
-                                            static_cast<std::uint8_t*>(pixels));
+    return ConvertInto(conversion.converter, *frame->frame, conversion.wanted, pixels);
 }
 
 void AVIDecodedFrameRelease(PDECODEDFRAME frame) {

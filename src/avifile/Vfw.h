@@ -3,6 +3,9 @@
 // Callers see plain records and opaque handles only; how files are parsed and frames decoded
 // stays inside the layer.
 #include <cstdint>
+#include <string>
+
+#include "DibLayout.h"
 
 // ---- Identifiers ----------------------------------------------------------------------------
 
@@ -47,6 +50,21 @@ constexpr HRESULT AVIERR_UNSUPPORTED = -4;  // a file handler other than CLSID_A
 constexpr HRESULT AVIERR_FILEOPEN = -5;     // the file is missing or cannot be read
 constexpr HRESULT AVIERR_BADFORMAT = -6;    // not an AVI file, damaged, or a frame size refused
 constexpr HRESULT AVIERR_NODATA = -7;       // no stream of that type and occurrence
+
+// ---- Why a call failed ----------------------------------------------------------------------
+// A call's result says that it failed; the calling thread's last error says why, where FFmpeg or
+// the system gave the reason. Each call that reads the file, decodes or converts sets it, and
+// only those: AVIFileOpenA, AVIFileGetStream, AVIStreamGetFrameOpen, AVIStreamGetFrame,
+// AVIStreamGetFrameInto, AVIStreamGetDecodedFrame and AVIDecodedFrameConvertInto. It holds
+// FFmpeg's error code (an AVERROR, below 0; a system error as AVERROR(errno), so a missing file
+// gives AVERROR(ENOENT)) when that was the reason; 0 when the call succeeded, so that no cause
+// outlives the failure it belongs to, and 0 when the layer refused on its own findings (a null
+// or out-of-range argument, a damaged header value, a refused frame size, no frame at that
+// position), which the call's result names. Threads never see each other's.
+long AVIGetLastError();
+// FFmpeg's words for such a code, as av_strerror gives them ("No such file or directory");
+// empty for 0.
+std::string AVIErrorText(long code);
 
 // ---- Records --------------------------------------------------------------------------------
 
@@ -111,6 +129,20 @@ struct BITMAPINFOHEADER {
     std::uint32_t biClrImportant;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The format of 24-bit frames of width x height, bottom-up, as frame readers are asked for them.
+constexpr BITMAPINFOHEADER Dib24Format(int width, int height)
+{
+    BITMAPINFOHEADER format{};
+    format.biSize = sizeof(BITMAPINFOHEADER);
+    format.biWidth = width;
+    format.biHeight = height;
+    format.biPlanes = 1;
+    format.biBitCount = 24;
+    format.biCompression = BI_RGB;
+    format.biSizeImage = static_cast<std::uint32_t>(dib::PixelBytes(width, height));
+    return format;
+}
 
 // ---- Handles --------------------------------------------------------------------------------
 // Each handle is an object the caller owns from the call that gives it until its release call.

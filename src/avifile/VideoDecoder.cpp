@@ -15,22 +15,30 @@ std::int64_t PaddedPixels(int width, int height) {
     return (width + 2 * kEdge + 63) / 64 * 64 * std::max(height + 2 * kEdge, kEdgeEmulationRows);
 }
 
+std::unique_ptr<VideoDecoder> Refused(int& fault, int code) {
+    fault = code;
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                                 int maxHeight, int threads) {
+                                                 int maxHeight, int threads, int& fault) {
     const AVCodecParameters& parameters = demuxer.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-    if (!codec) return nullptr;
+    if (!codec) return Refused(fault, AVERROR_DECODER_NOT_FOUND);
     CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return nullptr;
+    if (!context) return Refused(fault, AVERROR(ENOMEM));
+    if (const int result = avcodec_parameters_to_context(context.get(), &parameters); result < 0)
+        return Refused(fault, result);
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     context->max_pixels = PaddedPixels(maxWidth, maxHeight);
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+    if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0) return Refused(fault, result);
 
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder(demuxer, std::move(context), firstTimestamp));
-    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return nullptr;
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
+    fault = 0;
     decoder->LearnDecoderDelay();
     return decoder;
 }
@@ -54,6 +62,7 @@ void VideoDecoder::LearnDecoderDelay() {
 }
 
 const AVFrame* VideoDecoder::FrameAt(std::int64_t position) {
+    fault_ = 0;
     const auto chunk = demuxer_.PictureChunkFor(firstTimestamp_ + position);
     if (!chunk) return nullptr;
     const std::int64_t wanted = *chunk - firstTimestamp_;
@@ -93,6 +102,7 @@ bool VideoDecoder::DecodeNext() {
         }
         if (result == AVERROR_EOF) return false;
         // The decoder wants more input, or a picture failed to decode and its frame stays missing.
+        if (result != AVERROR(EAGAIN)) Note(result);
         if (!Feed()) return false;
     }
 }
@@ -109,14 +119,21 @@ bool VideoDecoder::Feed() {
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on. The
         // run starts with the first packet taken: a refused first one would otherwise shift the
         // decoder's delay, and with it every frame's position, by one.
-        const bool taken = avcodec_send_packet(codec_.get(), packet_.get()) >= 0;
+        const int result = avcodec_send_packet(codec_.get(), packet_.get());
+        if (result < 0) Note(result);
+        const bool taken = result >= 0;
         if (!runStart_ && taken) runStart_ = lastFed_;
         if (runStart_) unplaced_.push_back(lastFed_);
         av_packet_unref(packet_.get());
         return true;
     }
+    Note(demuxer_.Fault());
     draining_ = true;
-    avcodec_send_packet(codec_.get(), nullptr);
+    // Told so, the decoder gives out the pictures it holds; when it cannot be told, nothing comes.
+    if (const int result = avcodec_send_packet(codec_.get(), nullptr); result < 0) {
+        Note(result);
+        return false;
+    }
     return true;
 }
 
@@ -154,8 +171,9 @@ bool VideoDecoder::WorthSeeking(std::int64_t position) const {
 }
 
 void VideoDecoder::Seek(std::int64_t position) {
-    // When even that fails the demuxer reads nothing more, and every frame comes out missing.
-    demuxer_.SeekToKeyFrame(firstTimestamp_ + position);
+    // When even that fails the demuxer reads nothing more, and every frame comes out missing
+    // for its cause.
+    if (!demuxer_.SeekToKeyFrame(firstTimestamp_ + position)) Note(demuxer_.Fault());
     avcodec_flush_buffers(codec_.get());
     av_frame_unref(shown_.get());
     av_frame_unref(ahead_.get());
@@ -165,6 +183,11 @@ void VideoDecoder::Seek(std::int64_t position) {
     lastFed_ = lastOut_ = -1;
     draining_ = false;
     unplaced_.clear();
+}
+
+// The end of the file often follows from a failure before it, which then says more.
+void VideoDecoder::Note(int fault) {
+    if (fault_ == 0 || (fault_ == AVERROR_EOF && fault != 0)) fault_ = fault;
 }
 
 }  // namespace avifile

@@ -17,14 +17,19 @@ class VideoDecoder {
 public:
     // firstTimestamp: the demuxer's timestamp of position 0. maxWidth x maxHeight bounds what
     // the decoder may allocate, whatever a damaged frame claims. Null when FFmpeg has no
-    // decoder for the stream's codec or cannot open one. threads: 0 for FFmpeg's own choice from
-    // the cores.
+    // decoder for the stream's codec or cannot open one, with fault set to its error code
+    // (AVERROR_DECODER_NOT_FOUND for the first). threads: 0 for FFmpeg's own choice from the cores.
     static std::unique_ptr<VideoDecoder> Open(Demuxer& demuxer, std::int64_t firstTimestamp, int maxWidth,
-                                              int maxHeight, int threads);
+                                              int maxHeight, int threads, int& fault);
 
     // The frame on view at position; an empty chunk repeats the frame before it. Null when that
-    // frame cannot be read or decoded. Valid until the next call.
+    // frame cannot be read or decoded; Fault then says why. Valid until the next call.
     const AVFrame* FrameAt(std::int64_t position);
+    // FFmpeg's error code for the last FrameAt that gave null: the first failure met on the
+    // way there (a packet refused, a picture that did not decode, a read or a seek that
+    // failed), the end of the file only when nothing failed before it. 0 when nothing failed
+    // and still no frame lands at that position.
+    int Fault() const { return fault_; }
 
 private:
     VideoDecoder(Demuxer& demuxer, CodecContextPtr codec, std::int64_t firstTimestamp);
@@ -36,6 +41,7 @@ private:
     std::int64_t PositionOf(const AVFrame& frame);
     bool WorthSeeking(std::int64_t position) const;
     void Seek(std::int64_t position);
+    void Note(int fault);
 
     Demuxer& demuxer_;
     CodecContextPtr codec_;
@@ -61,6 +67,7 @@ private:
     // in the order fed: what a frame's timestamp counts back from, and where the frames drained
     // at the stream's end, which carry none, belong.
     std::deque<std::int64_t> unplaced_;
+    int fault_ = 0;  // since FrameAt was called
 };
 
 }  // namespace avifile

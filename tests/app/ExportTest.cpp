@@ -11,6 +11,7 @@
 #include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
+#include "FrameNames.h"
 #include "Playvideo.h"
 #include "VideoFixtures.h"
 

@@ -15,7 +15,7 @@
 #include "CommandRun.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
-#include "Playvideo.h"
+#include "FrameNames.h"
 #include "RemuxedVideos.h"
 #include "VideoFixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include "AviWriter.h"
 #include "CommandRun.h"
-#include "Playvideo.h"
+#include "FrameNames.h"
 #include "ScratchFolder.h"
 #include "VideoFixtures.h"
 

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "BoundedQueue.h"
-#include "Interrupt.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ constexpr std::size_t kWaitingPerReader = 2;
 // could not be read.
 struct Decoded {
     int file;
-    std::shared_ptr<const TBitmap> frame;
-    DecodedFrame held;
+    std::shared_ptr<const FrameBuffer> frame;
+    avifile::DecodedFramePtr held;
 };
 using DecodedQueue = BoundedQueue<Decoded>;
 
@@ -33,16 +32,24 @@ struct Share {
     std::exception_ptr failure;
 };
 
-void DecodeShare(Share& share, const ChosenFrames& frames, int files, FramePool& pool)
+// What every reader of one run shares.
+struct Run {
+    const ChosenFrames& frames;
+    int files;
+    FramePool& pool;
+    const StopAsked& stopAsked;
+};
+
+void DecodeShare(Share& share, const Run& run)
 {
     try {
-        for (int file = share.first; file < files && !Interrupted(); file += share.step) {
+        for (int file = share.first; file < run.files && !run.stopAsked(); file += share.step) {
             Decoded decoded{file, nullptr, nullptr};
             if (share.converts) {
-                std::shared_ptr<TBitmap> frame = pool.Take();
-                if (share.reader.ReadInto(frames.PositionOf(file), *frame)) decoded.frame = std::move(frame);
+                std::shared_ptr<FrameBuffer> frame = run.pool.Take();
+                if (share.reader.ReadInto(run.frames.PositionOf(file), *frame)) decoded.frame = std::move(frame);
             } else {
-                decoded.held = share.reader.Decode(frames.PositionOf(file));
+                decoded.held = share.reader.Decode(run.frames.PositionOf(file));
             }
             if (!share.queue.Push(std::move(decoded))) break;
         }
@@ -52,9 +59,9 @@ void DecodeShare(Share& share, const ChosenFrames& frames, int files, FramePool&
     share.queue.Finish();
 }
 
-std::shared_ptr<const TBitmap> Converted(const DecodedFrame& held, FramePool& pool)
+std::shared_ptr<const FrameBuffer> Converted(const avifile::DecodedFramePtr& held, FramePool& pool)
 {
-    std::shared_ptr<TBitmap> frame = pool.Take();
+    std::shared_ptr<FrameBuffer> frame = pool.Take();
     if (!FrameReader::ConvertInto(held, *frame)) return nullptr;
     return frame;
 }
@@ -67,9 +74,9 @@ public:
     ReaderThreads(const ReaderThreads&) = delete;
     ReaderThreads& operator=(const ReaderThreads&) = delete;
 
-    void Start(Share& share, const ChosenFrames& frames, int files, FramePool& pool)
+    void Start(Share& share, const Run& run)
     {
-        threads_.emplace_back([&share, &frames, files, &pool] { DecodeShare(share, frames, files, pool); });
+        threads_.emplace_back([&share, &run] { DecodeShare(share, run); });
     }
 
     void Join()
@@ -87,8 +94,9 @@ private:
 }  // namespace
 
 bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames,
-                       int files, FramePool& pool, const FrameTaker& take)
+                       int files, FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked)
 {
+    const Run run{frames, files, pool, stopAsked};
     const int count = static_cast<int>(readers.size());
     // Side by side, each reader converts its own frames. A reader alone keeps its thread for
     // the decoder, whose threads go on while its frames are converted here.
@@ -97,17 +105,18 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
     for (int r = 0; r < count; ++r)
         shares.push_back(std::make_unique<Share>(*readers[static_cast<std::size_t>(r)], r, count, readersConvert));
     ReaderThreads threads(shares);
-    for (auto& share : shares) threads.Start(*share, frames, files, pool);
+    for (auto& share : shares) threads.Start(*share, run);
 
     for (int file = 0; file < files; ++file) {
-        if (Interrupted()) return false;
+        if (stopAsked()) return false;
         std::optional<Decoded> decoded = shares[static_cast<std::size_t>(file % count)]->queue.Pop();
-        if (!decoded) break;  // its reader stopped: interrupted, or failed
-        std::shared_ptr<const TBitmap> frame = decoded->held ? Converted(decoded->held, pool) : std::move(decoded->frame);
+        if (!decoded) break;  // its reader stopped: asked to, or failed
+        std::shared_ptr<const FrameBuffer> frame =
+            decoded->held ? Converted(decoded->held, pool) : std::move(decoded->frame);
         if (!take(decoded->file, std::move(frame))) return false;
     }
     threads.Join();
     for (const auto& share : shares)
         if (share->failure) std::rethrow_exception(share->failure);
-    return !Interrupted();
+    return !stopAsked();
 }

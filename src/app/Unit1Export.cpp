@@ -1,50 +1,15 @@
 // Turning a video into numbered BMP files, shown frame by frame as it goes.
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <pwd.h>
-#include <system_error>
 #include <thread>
-#include <unistd.h>
 
 #include "FileNames.h"
+#include "FrameNames.h"
 #include "Playvideo.h"
 #include "Unit1.h"
 
 namespace {
 
 const char* const kAviFilter = "AVI 影片檔 (*.avi)|*.AVI";
-
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* user = ::getpwuid(::getuid())) return user->pw_dir;
-    return "/";
-}
-
-bool IsDirectory(const std::string& folder)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(folder, error);
-}
-
-// Makes the video's folder when it is not there yet: one level, its parent is the home folder.
-// True when this call made it.
-bool MakeFolder(const std::string& folder)
-{
-    std::error_code error;
-    return std::filesystem::create_directory(folder, error);
-}
-
-// A folder made for a video that turned out unreadable goes again, unless something has been
-// put into it meanwhile: removing a folder takes it only while it is empty.
-void RemoveMadeFolder(const std::string& folder)
-{
-    std::error_code error;
-    std::filesystem::remove(folder, error);
-}
 
 // Frames are paced at the video's rate; a rate below one frame a second waits one second.
 void PauseOneFrame(int framesPerSecond)
@@ -71,34 +36,6 @@ void ShowFrame(TMyAVI* reader, TImage* view, TBitmap* bitmap, int index)
 
 }  // namespace
 
-std::string VideoBaseName(const std::string& path)
-{
-    const std::string fileName = path.substr(path.find_last_of('/') + 1);
-    const std::size_t dot = fileName.find_last_of('.');
-    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
-}
-
-std::string OutputFolderFor(const std::string& path)
-{
-    const std::string base = VideoBaseName(path);
-    if (base.empty() || base == "." || base == "..") return "";
-    return HomeFolder() + "/" + base + "/";
-}
-
-std::string FrameFileName(int index, int digits)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%0*d.bmp", digits, index + 1);
-    return name;
-}
-
-int FrameNameDigits(int files)
-{
-    int digits = 1;
-    for (int rest = files; rest >= 10; rest /= 10) ++digits;
-    return std::max(digits, 4);
-}
-
 void FitToBlock16(int width, int height, TControl* control)
 {
     const auto snap = [](int v) {
@@ -115,13 +52,13 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     if (!dialog->Execute()) return;
     const std::string path = dialog->FileName();
     const std::string folder = OutputFolderFor(path);
-    const bool madeFolder = !folder.empty() && !IsDirectory(folder) && MakeFolder(folder);
-    if (folder.empty() || !IsDirectory(folder)) {
+    const OutputFolder made = MakeOutputFolder(folder, false);
+    if (!made.error.empty()) {
         ShowMessage("無法新增資料夾");
         return;
     }
     if (!reader->OpenAVIFile(path)) {
-        if (madeFolder) RemoveMadeFolder(folder);
+        if (made.made) RemoveMadeFolder(folder);
         ShowMessage("無法開啟影片檔");
         return;
     }

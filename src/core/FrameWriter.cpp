@@ -2,10 +2,8 @@
 
 #include <exception>
 
-#include "Interrupt.h"
-#include "Playvideo.h"
-#include "ProgressBar.h"
-#include "SysUtils.h"
+#include "BmpFile.h"
+#include "FrameNames.h"
 
 namespace {
 
@@ -14,15 +12,16 @@ constexpr std::size_t kQueuedFrames = 3;
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string folder, int digits, ProgressBar& progress)
-    : folder_(std::move(folder)), digits_(digits), progress_(progress), queue_(kQueuedFrames),
+FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, StopAsked stopAsked)
+    : folder_(std::move(folder)), digits_(digits), written_(std::move(written)), stopAsked_(std::move(stopAsked)),
+      queue_(kQueuedFrames),
       thread_([this] { WriteQueuedFrames(); })
 {
 }
 
 FrameWriter::~FrameWriter() { Finish(); }
 
-bool FrameWriter::Write(int index, std::shared_ptr<const TBitmap> frame)
+bool FrameWriter::Write(int index, std::shared_ptr<const FrameBuffer> frame)
 {
     return queue_.Push({index, std::move(frame)});
 }
@@ -34,17 +33,17 @@ FrameWriter::Outcome FrameWriter::Finish()
     return outcome_;
 }
 
-// An interrupt stops the writer before its next file, so every file it leaves is complete.
+// Asked to stop, the writer stops before its next file, so every file it leaves is complete.
 void FrameWriter::WriteQueuedFrames()
 {
     while (const auto frame = queue_.Pop()) {
-        if (Interrupted()) {
+        if (stopAsked_()) {
             outcome_.interrupted = true;
             break;
         }
         if (!Save(*frame)) break;
         ++outcome_.filesWritten;
-        progress_.Update(frame->index + 1);  // files left out before the first frame read count as done
+        written_(frame->index + 1);  // files left out before the first frame read count as done
     }
     queue_.Abandon();
 }
@@ -53,11 +52,10 @@ bool FrameWriter::Save(const NumberedFrame& frame)
 {
     const std::string file = folder_ + FrameFileName(frame.index, digits_);
     try {
-        frame.frame->SaveToFile(file);
+        dib::WriteBmpFile(file, frame.frame->Width(), frame.frame->Height(), frame.frame->Pixels());
         return true;
-    } catch (const EStreamError& error) {
-        // The window's texts leave the reason out; here it is what the user can act on.
-        outcome_.error = "cannot write " + file + ": " + error.Cause().message();
+    } catch (const dib::BmpFileError& error) {
+        outcome_.error = "cannot write " + file + ": " + error.code().message();
     } catch (const std::exception& error) {
         outcome_.error = error.what() + (": " + file);
     }

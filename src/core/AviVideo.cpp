@@ -1,0 +1,50 @@
+#include "AviVideo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// Frame sizes beyond 16384 x 16384 are already refused when the file opens.
+bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
+{
+    return file.dwWidth > 0 && file.dwHeight > 0 && stream.dwRate > 0 && stream.dwScale > 0;
+}
+
+int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX)); }
+
+AviOpening Fail(TOpenFault fault) { return {nullptr, fault}; }
+
+}  // namespace
+
+AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
+{
+    auto video = std::make_unique<AviVideo>();
+    PAVIFILE file = nullptr;
+    if (const HRESULT result = AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &handler); result != AVIERR_OK)
+        return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
+    video->file.reset(file);
+    PAVISTREAM stream = nullptr;
+    if (const HRESULT result = AVIFileGetStream(file, &stream, streamtypeVIDEO, 0); result != AVIERR_OK)
+        return Fail(result == AVIERR_NODATA ? TOpenFault::NoVideoStream : TOpenFault::UnreadableVideoStream);
+    video->stream.reset(stream);
+    if (AVIFileInfoA(file, &video->fileInfo, sizeof(AVIFILEINFOA)) != AVIERR_OK ||
+        AVIStreamInfoA(stream, &video->streamInfo, sizeof(AVISTREAMINFOA)) != AVIERR_OK ||
+        !UsableVideo(video->fileInfo, video->streamInfo))
+        return Fail(TOpenFault::UnusableHeader);
+
+    video->width = ClampToInt(video->fileInfo.dwWidth);
+    video->height = ClampToInt(video->fileInfo.dwHeight);
+    video->frameCount = ClampToInt(video->fileInfo.dwLength);
+    video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
+    video->format = Dib24Format(video->width, video->height);
+    return {std::move(video), TOpenFault::None};
+}
+
+FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)
+{
+    const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(video.stream.get(), &video.format));
+    if (!reader) return FrameRead::NoDecoder;
+    return AVIStreamGetFrameInto(reader.get(), index, frame.Pixels()) ? FrameRead::Read : FrameRead::Unreadable;
+}

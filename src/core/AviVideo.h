@@ -1,0 +1,49 @@
+#pragma once
+// An AVI file's first video stream, opened the one way the window and the converter both open
+// it: its records, its frame size, frame count and whole-number frame rate, and its frames
+// decoded into plain 24-bit memory. No box, no window: a fault comes back with its cause.
+#include <memory>
+#include <string>
+
+#include "FrameBuffer.h"
+#include "VfwHandles.h"
+
+// Why a video could not be opened.
+enum class TOpenFault { None, CannotRead, NotAvi, NoVideoStream, UnreadableVideoStream, UnusableHeader };
+
+// The video-file layer stays ready while a video of it is open.
+class AviFileLibrary {
+public:
+    AviFileLibrary() { AVIFileInit(); }
+    ~AviFileLibrary() { AVIFileExit(); }
+    AviFileLibrary(const AviFileLibrary&) = delete;
+    AviFileLibrary& operator=(const AviFileLibrary&) = delete;
+};
+
+struct AviVideo {
+    AviFileLibrary library;  // first made, last let go
+    avifile::AviFilePtr file;
+    avifile::AviStreamPtr stream;
+    AVIFILEINFOA fileInfo{};
+    AVISTREAMINFOA streamInfo{};
+    BITMAPINFOHEADER format{};  // the frames as they are asked for: 24 bits, the video's size
+    int width = 0;
+    int height = 0;
+    int frameCount = 0;  // the length the file reports, not the video stream's own
+    int framesPerSecond = 0;
+};
+
+struct AviOpening {
+    std::unique_ptr<AviVideo> video;  // null when the file does not open as a usable video
+    TOpenFault fault = TOpenFault::None;
+};
+
+// handler: the file handler's class the open call is given, as the caller holds it.
+AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile);
+
+enum class FrameRead { Read, Unreadable, NoDecoder };
+
+// Frame index (from 0) of the video stream into frame, a buffer of the video's size; a frame
+// reader opens for this one read, while the stream keeps the decoder's state between reads.
+// Anything but Read leaves frame as it was.
+FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame);

@@ -1,0 +1,72 @@
+#include "FrameNames.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* user = ::getpwuid(::getuid())) return user->pw_dir;
+    return "/";
+}
+
+}  // namespace
+
+std::string VideoBaseName(const std::string& path)
+{
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = fileName.find_last_of('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+std::string OutputFolderFor(const std::string& path)
+{
+    const std::string base = VideoBaseName(path);
+    if (base.empty() || base == "." || base == "..") return "";
+    return HomeFolder() + "/" + base + "/";
+}
+
+std::string FrameFileName(int index, int digits)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%0*d.bmp", digits, index + 1);
+    return name;
+}
+
+int FrameNameDigits(int files)
+{
+    int digits = 1;
+    for (int rest = files; rest >= 10; rest /= 10) ++digits;
+    return std::max(digits, 4);
+}
+
+OutputFolder MakeOutputFolder(const std::string& folder, bool withParents)
+{
+    OutputFolder result;
+    if (folder.empty()) {
+        result.error = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        return result;
+    }
+    std::error_code error;
+    result.made = withParents ? std::filesystem::create_directories(folder, error)
+                              : std::filesystem::create_directory(folder, error);
+    if (std::error_code unused; std::filesystem::is_directory(folder, unused)) return result;
+    result.made = false;
+    if (!error) error = std::make_error_code(std::errc::file_exists);
+    result.error = error.message();
+    return result;
+}
+
+void RemoveMadeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::remove(folder, error);
+}

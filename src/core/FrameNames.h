@@ -1,0 +1,29 @@
+#pragma once
+// Where a video's frames go and what their files are called, the same for the window and the
+// converter.
+#include <string>
+
+// At most this many frame files are written for the window: 0001.bmp to 0999.bmp.
+constexpr int kMaxFrameFiles = 999;
+
+// The file name without folder and without its last extension.
+std::string VideoBaseName(const std::string& path);
+// The folder a video's frames go to: the home folder, the base name, a closing "/"; empty
+// when the base name names no folder of its own ("", "." or "..").
+std::string OutputFolderFor(const std::string& path);
+// The frame file of frame index (from 0): 0001.bmp, 0002.bmp, ..., with at least digits digits.
+std::string FrameFileName(int index, int digits = 4);
+// The digits that the names of that many frame files need, so that all names of one video are as
+// wide and sort in order: 4 up to 9999 files (the window's names), then as many as the count has.
+int FrameNameDigits(int files);
+
+struct OutputFolder {
+    bool made = false;  // this call made it
+    std::string error;  // why it is not there, in the system's words; empty when it is there
+};
+// Makes the folder for a video's frames unless it is there. The window's folder lies one level
+// under the home folder, so its parent must be there; withParents makes the folders above too.
+OutputFolder MakeOutputFolder(const std::string& folder, bool withParents);
+// A folder made for a video that turned out unreadable goes again, unless something has been
+// put into it meanwhile: removing a folder takes it only while it is empty.
+void RemoveMadeFolder(const std::string& folder);

@@ -1,0 +1,40 @@
+#pragma once
+// A reader of one video's frames for the frame pipeline, on a file handle of its own, so that
+// several can decode the same video side by side. Frames go straight into the buffer they are
+// saved from.
+#include <memory>
+#include <string>
+
+#include "AviVideo.h"
+#include "FrameBuffer.h"
+#include "MediaFile.h"
+
+class FrameReader {
+public:
+    // The AVI video at path, opened again, its frames decoded with threads threads (0 for
+    // FFmpeg's own choice from the cores). Null when the file cannot be opened again or no
+    // decoder reads its video stream.
+    static std::unique_ptr<FrameReader> Open(const std::string& path, int threads);
+    // A reader of a video in another container than AVI, opened already.
+    static std::unique_ptr<FrameReader> Over(std::unique_ptr<avifile::MediaVideo> video);
+
+    // Decodes frame position (from 0) into frame, a buffer of the video's size. False, with
+    // frame as it was, when that frame cannot be read or decoded.
+    bool ReadInto(int position, FrameBuffer& frame);
+
+    // The same in two steps, for a reader whose decoder should go on while another thread
+    // converts: frame position decoded, null when it cannot be read or decoded; then its pixels
+    // converted into frame, false as for ReadInto.
+    avifile::DecodedFramePtr Decode(int position);
+    static bool ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuffer& frame);
+
+    // Why the last frame that could not be read could not, where the video-file layer says.
+    std::string LastError() const;
+
+private:
+    FrameReader() = default;
+
+    std::unique_ptr<AviVideo> avi_;
+    avifile::GetFramePtr frames_;
+    std::unique_ptr<avifile::MediaVideo> media_;  // in place of the two above
+};
