@@ -9,6 +9,8 @@ const std::string kHandPoint = "crHandPoint";
 
 }  // namespace
 
+// The table keeps one component to a line, its place and size together, as a form reads.
+// clang-format off
 const TFormDescription Form1Description{
     .name = "Form1",
     .caption = "Form1",
@@ -60,6 +62,8 @@ const TFormDescription Form1Description{
     // The frame views and the empty places over them; the player's panel and the pie stay in sight.
     .scrolling = {"GroupBox1", "GroupBox2", "Image3", "Image4", "Image5", "Image6", "Image7", "Label4", "Label5", "Label6"},
 };
+
+// clang-format on
 
 const THandlerTable Form1Handlers{
     {"Timer1Timer", &TForm1::Timer1Timer},

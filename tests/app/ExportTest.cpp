@@ -13,19 +13,12 @@
 #include "ModalBoxes.h"
 #include "FrameNames.h"
 #include "Playvideo.h"
+#include "TemporaryHome.h"
 #include "VideoFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // The pixel of frame f at (x, y), blue, green, red, in a pattern no two frames share.
 unsigned char Channel(int f, int x, int y, int c) { return static_cast<unsigned char>(f * 7 + x * 13 + y * 29 + c * 61); }
@@ -62,7 +55,7 @@ void MakeVideo(const fs::path& path, int width, int height, int frames)
 }
 
 // The visible entries of a folder (Qt's file dialog keeps its settings under the home folder).
-std::vector<std::string> FilesIn(const fs::path& folder)
+std::vector<std::string> VisibleFilesIn(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -83,16 +76,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        home_ = folder_ / "home";
-        fs::create_directory(home_);
-        if (const char* home = std::getenv("HOME")) previousHome_ = home;
-        ::setenv("HOME", home_.c_str(), 1);
         CreateMainWindow().Show();
-    }
-    void TearDown() override
-    {
-        ::setenv("HOME", previousHome_.c_str(), 1);
-        MainWindowTest::TearDown();
     }
 
     // Chooses the menu command and answers its dialog with path (cancels it when empty).
@@ -113,8 +97,8 @@ protected:
     }
     std::string Saved(const std::string& base) const { return "已將影像儲存於 " + (home_ / base).string() + "/"; }
 
-    fs::path home_;
-    std::string previousHome_;
+    const fs::path home_ = folder_ / "home";
+    const TemporaryHome temporaryHome_{home_};
     std::vector<ModalBoxRecorder::Box> lastBoxes_;
 };
 
@@ -173,9 +157,9 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
 {
     MakeVideo(folder_ / "movie.avi", 5, 3, 3);
     EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{Saved("movie")});
-    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 3));
+    EXPECT_EQ(VisibleFilesIn(home_ / "movie"), Numbered(1, 3));
     for (int f = 0; f < 3; ++f) {
-        Bytes file = ReadAll(home_ / "movie" / FrameFileName(f));
+        Bytes file = ReadFile(home_ / "movie" / FrameFileName(f));
         ASSERT_EQ(file.size(), 54 + Stride(5) * 3);
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), FrameBlock(f, 5, 3)) << f;
     }
@@ -192,7 +176,7 @@ TEST_F(ExportTest, AVideoOfBig5NameGivesTheFolderOfThoseBytes)
     MakeVideo(folder_ / "movie.avi", 5, 3, 2);
     fs::rename(folder_ / "movie.avi", folder_ / (kBig5Video + ".avi"));
     EXPECT_EQ(Export(ChooseShownFile(kVideo + ".avi")), std::vector<std::string>{Saved(kVideo)});
-    EXPECT_EQ(FilesIn(home_ / kBig5Video), Numbered(1, 2));
+    EXPECT_EQ(VisibleFilesIn(home_ / kBig5Video), Numbered(1, 2));
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / kBig5Video).string());
     EXPECT_EQ(Form1->FileListBox1->Count(), 2);
     EXPECT_EQ(Form1->FileListBox1->Item(0), "0001.bmp");
@@ -202,7 +186,7 @@ TEST_F(ExportTest, EveryHeaderByteOfAFrameFile)
 {
     MakeVideo(folder_ / "odd.avi", 5, 3, 1);
     Export((folder_ / "odd.avi").string());
-    const Bytes file = ReadAll(home_ / "odd" / "0001.bmp");
+    const Bytes file = ReadFile(home_ / "odd" / "0001.bmp");
     ASSERT_EQ(file.size(), 102u);  // 54 + 16 * 3
     const Bytes header{'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
                        40, 0, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0};
@@ -219,13 +203,13 @@ TEST_F(ExportTest, AFrameOfOneHundredBySeventyFiveSnapsTheViewOnly)
     EXPECT_EQ(Form1->GroupBox1->Width(), 115);
     EXPECT_EQ(Form1->GroupBox1->Height(), 100);
     EXPECT_EQ(Form1->GroupBox2->Left(), 359);
-    EXPECT_EQ(ReadAll(home_ / "small" / "0001.bmp").size(), 54 + Stride(100) * 75);
+    EXPECT_EQ(ReadFile(home_ / "small" / "0001.bmp").size(), 54 + Stride(100) * 75);
 }
 
 TEST_F(ExportTest, ACancelledDialogDoesNothing)
 {
     EXPECT_TRUE(Export("").empty());
-    EXPECT_TRUE(FilesIn(home_).empty());
+    EXPECT_TRUE(VisibleFilesIn(home_).empty());
     ExpectBrowsingEnabled();
 }
 
@@ -236,10 +220,10 @@ TEST_F(ExportTest, AnExistingFolderKeepsTheFilesTheExportDoesNotWrite)
     std::ofstream(home_ / "movie" / "notes.txt") << "mine";
     MakeVideo(folder_ / "movie.avi", 2, 2, 100);
     EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{Saved("movie")});
-    EXPECT_NE(ReadAll(home_ / "movie" / "0100.bmp"), ReadAll(home_ / "movie" / "0101.bmp"));
-    EXPECT_EQ(ReadAll(home_ / "movie" / "0010.bmp").size(), 54 + Stride(2) * 2);
-    EXPECT_EQ(ReadAll(home_ / "movie" / "0101.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
-    EXPECT_EQ(ReadAll(home_ / "movie" / "0150.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_NE(ReadFile(home_ / "movie" / "0100.bmp"), ReadFile(home_ / "movie" / "0101.bmp"));
+    EXPECT_EQ(ReadFile(home_ / "movie" / "0010.bmp").size(), 54 + Stride(2) * 2);
+    EXPECT_EQ(ReadFile(home_ / "movie" / "0101.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(ReadFile(home_ / "movie" / "0150.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_TRUE(fs::exists(home_ / "movie" / "notes.txt"));
     // The list showed the folder already; it now lists every file the folder holds.
     Form1->DirectoryListBox1->SetDirectory((home_ / "movie").string());
@@ -261,11 +245,11 @@ TEST_F(ExportTest, NineHundredAndNinetyNineFramesAreTheMost)
     MakeVideo(folder_ / "long.avi", 1, 1, 1000);
     EXPECT_EQ(Export((folder_ / "long.avi").string()),
               (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("long")}));
-    EXPECT_EQ(FilesIn(home_ / "long"), Numbered(1, 999));
+    EXPECT_EQ(VisibleFilesIn(home_ / "long"), Numbered(1, 999));
 
     MakeVideo(folder_ / "full.avi", 1, 1, 999);
     EXPECT_EQ(Export((folder_ / "full.avi").string()), std::vector<std::string>{Saved("full")});
-    EXPECT_EQ(FilesIn(home_ / "full").size(), 999u);
+    EXPECT_EQ(VisibleFilesIn(home_ / "full").size(), 999u);
 }
 
 // A file past 1 GB in small: a thousand frames in RIFF parts of four hundred, the main header
@@ -275,12 +259,12 @@ TEST_F(ExportTest, AFileInRiffPartsGivesFramesOfEveryPartUpToTheMost)
     avitest::AviSpec spec = avitest::UncompressedFile(2, 2, 1000);
     spec.framesPerPart = 400;
     spec.streams[0].rate = 2000;
-    avitest::WriteFile((folder_ / "parts.avi").string(), avitest::WriteAvi(spec));
+    WriteFile(folder_ / "parts.avi", avitest::WriteAvi(spec));
     EXPECT_EQ(Export((folder_ / "parts.avi").string()),
               (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("parts")}));
-    EXPECT_EQ(FilesIn(home_ / "parts"), Numbered(1, 999));
+    EXPECT_EQ(VisibleFilesIn(home_ / "parts"), Numbered(1, 999));
     for (int f : {399, 400, 800, 998}) {
-        const Bytes file = ReadAll(home_ / "parts" / FrameFileName(f));
+        const Bytes file = ReadFile(home_ / "parts" / FrameFileName(f));
         ASSERT_EQ(file.size(), 54 + Stride(2) * 2) << f;
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), avitest::PatternFrame(2, 2, f)) << f;
     }
@@ -291,7 +275,7 @@ TEST_F(ExportTest, AFileThatIsNoVideoIsReportedAndLeavesNoFolder)
     std::ofstream(folder_ / "notes.avi") << "not a video at all";
     EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
     EXPECT_FALSE(fs::exists(home_ / "notes"));
-    EXPECT_TRUE(FilesIn(home_).empty());
+    EXPECT_TRUE(VisibleFilesIn(home_).empty());
     ExpectBrowsingEnabled();
 }
 
@@ -305,17 +289,17 @@ TEST_F(ExportTest, AFolderThatWasThereStaysWhenTheFileIsNoVideo)
         if (holdsAFile) std::ofstream(home_ / "notes" / "0001.bmp") << "earlier";
         EXPECT_EQ(Export((folder_ / "notes.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
         ASSERT_TRUE(fs::is_directory(home_ / "notes"));
-        EXPECT_EQ(FilesIn(home_ / "notes"), holdsAFile ? std::vector<std::string>{"0001.bmp"} : std::vector<std::string>{});
+        EXPECT_EQ(VisibleFilesIn(home_ / "notes"), holdsAFile ? std::vector<std::string>{"0001.bmp"} : std::vector<std::string>{});
         fs::remove_all(home_ / "notes");
     }
 }
 
 TEST_F(ExportTest, AVideoWithoutFramesKeepsItsFolder)
 {
-    avitest::WriteFile((folder_ / "empty.avi").string(), avitest::WriteAvi(avitest::UncompressedFile(8, 4, 0)));
+    WriteFile(folder_ / "empty.avi", avitest::WriteAvi(avitest::UncompressedFile(8, 4, 0)));
     EXPECT_EQ(Export((folder_ / "empty.avi").string()), std::vector<std::string>{Saved("empty")});
     ASSERT_TRUE(fs::is_directory(home_ / "empty"));
-    EXPECT_TRUE(FilesIn(home_ / "empty").empty());
+    EXPECT_TRUE(VisibleFilesIn(home_ / "empty").empty());
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "empty").string());
 }
 
@@ -323,8 +307,8 @@ TEST_F(ExportTest, ANameThatGivesNoFolderIsRefused)
 {
     MakeVideo(folder_ / "..avi", 2, 2, 1);
     EXPECT_EQ(Export((folder_ / "..avi").string()), std::vector<std::string>{"無法新增資料夾"});
-    EXPECT_TRUE(FilesIn(home_).empty());
-    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"home"});  // nothing landed above it either
+    EXPECT_TRUE(VisibleFilesIn(home_).empty());
+    EXPECT_EQ(VisibleFilesIn(folder_), std::vector<std::string>{"home"});  // nothing landed above it either
 }
 
 TEST_F(ExportTest, AFolderStandingAtAFrameNameStopsTheExport)
@@ -334,7 +318,7 @@ TEST_F(ExportTest, AFolderStandingAtAFrameNameStopsTheExport)
     EXPECT_EQ(Export((folder_ / "movie.avi").string()),
               std::vector<std::string>{"Cannot create file " + (home_ / "movie" / "0005.bmp").string() + "."});
     EXPECT_EQ(lastBoxes_[0].icon, ModalBoxRecorder::Icon::Critical);
-    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 5));  // 0005.bmp is still the folder
+    EXPECT_EQ(VisibleFilesIn(home_ / "movie"), Numbered(1, 5));  // 0005.bmp is still the folder
     EXPECT_TRUE(fs::is_directory(home_ / "movie" / "0005.bmp"));
     ExpectBrowsingEnabled();
 }
@@ -347,8 +331,8 @@ TEST_F(ExportTest, AReadOnlyFrameFileIsNotReplaced)
     MakeVideo(folder_ / "movie.avi", 2, 2, 4);
     EXPECT_EQ(Export((folder_ / "movie.avi").string()),
               std::vector<std::string>{"Cannot create file " + (home_ / "movie" / "0002.bmp").string() + "."});
-    EXPECT_EQ(ReadAll(home_ / "movie" / "0002.bmp"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
-    EXPECT_EQ(FilesIn(home_ / "movie"), Numbered(1, 2));
+    EXPECT_EQ(ReadFile(home_ / "movie" / "0002.bmp"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_EQ(VisibleFilesIn(home_ / "movie"), Numbered(1, 2));
 }
 
 TEST_F(ExportTest, AWriteThatFailsPartWayLeavesTheEarlierFile)
@@ -369,8 +353,8 @@ TEST_F(ExportTest, AWriteThatFailsPartWayLeavesTheEarlierFile)
     std::signal(SIGXFSZ, previousSignal);
 
     EXPECT_EQ(texts, std::vector<std::string>{"Stream write error."});
-    EXPECT_EQ(FilesIn(home_ / "movie"), std::vector<std::string>{"0001.bmp"});
-    EXPECT_EQ(ReadAll(home_ / "movie" / "0001.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(VisibleFilesIn(home_ / "movie"), std::vector<std::string>{"0001.bmp"});
+    EXPECT_EQ(ReadFile(home_ / "movie" / "0001.bmp"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     ExpectBrowsingEnabled();
 }
 
@@ -399,7 +383,7 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheFilesWritten)
     watch.start(0);
     const std::vector<std::string> texts = Export((folder_ / "movie.avi").string());
     EXPECT_TRUE(texts.empty());  // no final message once the window is gone
-    const std::size_t written = FilesIn(home_ / "movie").size();
+    const std::size_t written = VisibleFilesIn(home_ / "movie").size();
     EXPECT_GE(written, 3u);
     EXPECT_LT(written, 200u);
     EXPECT_TRUE(Application->Terminated());

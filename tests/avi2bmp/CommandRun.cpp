@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -151,14 +150,4 @@ CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::s
                          const CommandLimits& limits)
 {
     return Avi2bmpRun(arguments, home, Avi2bmpRun::StandardError::File, limits).Wait();
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    if (std::filesystem::is_directory(folder))
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }

@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,9 +56,6 @@ private:
     File err_;
     int terminal_ = -1;  // the terminal's master side, when standard error is one
 };
-
-// The names of the files in a folder the command wrote, sorted; none when there is no folder.
-std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 
 // A whole run that standard error goes to a file for.
 CommandResult RunAvi2bmp(const std::vector<std::string>& arguments, const std::string& home,

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Avi2bmpFixture.h"
 #include "AviWriter.h"
-#include "CommandRun.h"
-#include "FrameNames.h"
-#include "ScratchFolder.h"
-#include "VideoFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -72,26 +69,15 @@ const std::string& Made()
 std::string MadeVideo(const std::string& name) { return Made() + "/" + name; }
 std::string TheirFrame(const std::string& name, int number) { return MadeVideo(name) + ".frames/" + FrameFileName(number - 1); }
 
-class ContainersTest : public InScratchFolderTest {
+class ContainersTest : public Avi2bmpTest {
 protected:
-    void SetUp() override
-    {
-        InScratchFolderTest::SetUp();
-        fs::create_directory("home");
-    }
-
-    CommandResult Run(const std::vector<std::string>& arguments) const
-    {
-        return RunAvi2bmp(arguments, (folder_ / "home").string());
-    }
-
     // Our files hold the ffmpeg command's frames first to last, in order.
     static void ExpectTheirFrames(const std::string& video, const fs::path& ours, int first, int count)
     {
         ASSERT_EQ(FilesIn(ours).size(), static_cast<std::size_t>(count)) << video;
         for (int file = 1; file <= count; ++file)
-            EXPECT_EQ(avitest::ReadFile((ours / FrameFileName(file - 1)).string()),
-                      avitest::ReadFile(TheirFrame(video, first + file - 1)))
+            EXPECT_EQ(ReadFile((ours / FrameFileName(file - 1)).string()),
+                      ReadFile(TheirFrame(video, first + file - 1)))
                 << video << ": file " << file << ", their frame " << first + file - 1;
     }
 };
@@ -117,14 +103,14 @@ TEST_F(ContainersTest, TurnedStreamsSwapTheirSizeForAQuarterTurn)
 {
     for (const char* video : {"turned90.mp4", "turned180.mp4", "turned270.mp4"}) {
         ASSERT_EQ(Run({"-o", video, MadeVideo(video)}).status, 0);
-        EXPECT_NE(avitest::ReadFile(std::string(video) + "/0001.bmp"), avitest::ReadFile(TheirFrame("bframes.mp4", 1)))
+        EXPECT_NE(ReadFile(std::string(video) + "/0001.bmp"), ReadFile(TheirFrame("bframes.mp4", 1)))
             << video;
     }
-    const avitest::Bytes quarter = avitest::ReadFile("turned90.mp4/0001.bmp");
-    const avitest::Bytes half = avitest::ReadFile("turned180.mp4/0001.bmp");
+    const Bytes quarter = ReadFile("turned90.mp4/0001.bmp");
+    const Bytes half = ReadFile("turned180.mp4/0001.bmp");
     ASSERT_GE(quarter.size(), 26u);
     ASSERT_GE(half.size(), 26u);
-    const auto side = [](const avitest::Bytes& bmp, int at) { return bmp[at] | bmp[at + 1] << 8; };
+    const auto side = [](const Bytes& bmp, int at) { return bmp[at] | bmp[at + 1] << 8; };
     EXPECT_EQ(side(quarter, 18), 64);  // width
     EXPECT_EQ(side(quarter, 22), 96);  // height
     EXPECT_EQ(side(half, 18), 96);
@@ -175,7 +161,7 @@ TEST_F(ContainersTest, ALateStartGivesTheFramesFromThere)
         EXPECT_EQ(Run({"--from", "150", "--to", "290", "--every", "20", "-o", "late", MadeVideo(video)}).status, 0);
         ASSERT_EQ(FilesIn("late").size(), 8u) << video;
         for (int file = 1; file <= 8; ++file)
-            EXPECT_EQ(avitest::ReadFile("late/" + FrameFileName(file - 1)), avitest::ReadFile(TheirFrame(video, 130 + 20 * file)))
+            EXPECT_EQ(ReadFile("late/" + FrameFileName(file - 1)), ReadFile(TheirFrame(video, 130 + 20 * file)))
                 << video << ": file " << file;
     }
 }
@@ -186,13 +172,13 @@ TEST_F(ContainersTest, AnAviNamedOtherwiseKeepsItsIndexPositions)
 {
     avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 0);
     spec.streams[0].chunks = {avitest::PatternFrame(8, 4, 0), {}, avitest::PatternFrame(8, 4, 1)};
-    avitest::WriteFile("clip.mp4", avitest::WriteAvi(spec));
+    WriteFile("clip.mp4", avitest::WriteAvi(spec));
     const CommandResult run = Run({"clip.mp4"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "clip.mp4: 3 files written to " + (folder_ / "home/clip").string() + "/\n");
-    EXPECT_EQ(avitest::ReadFile("home/clip/0002.bmp"), avitest::ReadFile("home/clip/0001.bmp"));
-    EXPECT_NE(avitest::ReadFile("home/clip/0003.bmp"), avitest::ReadFile("home/clip/0001.bmp"));
+    EXPECT_EQ(ReadFile("home/clip/0002.bmp"), ReadFile("home/clip/0001.bmp"));
+    EXPECT_NE(ReadFile("home/clip/0003.bmp"), ReadFile("home/clip/0001.bmp"));
 }
 
 // A frame that cannot be decoded keeps its place and repeats the frame before, as in AVI files;
@@ -200,10 +186,10 @@ TEST_F(ContainersTest, AnAviNamedOtherwiseKeepsItsIndexPositions)
 TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
 {
     ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 8 -c:v mjpeg frames.mkv"));
-    const avitest::Bytes whole = avitest::ReadFile("frames.mkv");
+    const Bytes whole = ReadFile("frames.mkv");
     // Each picture from its start marker to its end marker, zeroed.
     const auto spoiled = [&whole](int onlyPicture) {
-        avitest::Bytes bytes = whole;
+        Bytes bytes = whole;
         int picture = 0;
         for (std::size_t at = 0; at + 3 <= bytes.size(); ++at) {
             if (bytes[at] != 0xFF || bytes[at + 1] != 0xD8 || bytes[at + 2] != 0xFF) continue;
@@ -214,16 +200,16 @@ TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
         }
         return bytes;
     };
-    avitest::WriteFile("fifth.mkv", spoiled(5));
+    WriteFile("fifth.mkv", spoiled(5));
     const CommandResult run = Run({"fifth.mkv"});
     const std::string said = "1 frame (5) could not be read; its file repeats the frame before";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "fifth.mkv: 8 files written to " + (folder_ / "home/fifth").string() + "/; " + said + "\n");
     EXPECT_EQ(run.err, "avi2bmp: fifth.mkv: " + said + "\n");
-    EXPECT_EQ(avitest::ReadFile("home/fifth/0005.bmp"), avitest::ReadFile("home/fifth/0004.bmp"));
-    EXPECT_NE(avitest::ReadFile("home/fifth/0006.bmp"), avitest::ReadFile("home/fifth/0004.bmp"));
+    EXPECT_EQ(ReadFile("home/fifth/0005.bmp"), ReadFile("home/fifth/0004.bmp"));
+    EXPECT_NE(ReadFile("home/fifth/0006.bmp"), ReadFile("home/fifth/0004.bmp"));
 
-    avitest::WriteFile("none.mkv", spoiled(0));
+    WriteFile("none.mkv", spoiled(0));
     const CommandResult none = Run({"none.mkv"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "avi2bmp: none.mkv: none of its 8 frames could be read: Invalid data found when processing input\n");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AviWriter.h"
+#include "ScratchFolder.h"
 #include "Vfw.h"
 #include "VideoFixtures.h"
 
@@ -22,7 +23,7 @@ protected:
         return path;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 // Audio first, so that the video stream is the file's second.

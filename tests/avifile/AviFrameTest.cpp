@@ -4,76 +4,22 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "AviWriter.h"
+#include "FrameChecks.h"
+#include "OpenedVideo.h"
+#include "ScratchFolder.h"
 #include "Vfw.h"
+#include "VfwHandles.h"
 #include "VideoFixtures.h"
 
 using namespace avitest;
 
 namespace {
-
-// libswscale converts our frames and ffmpeg's alike; rounding may still differ by a step or so.
-constexpr int kTolerance = 2;
-
-// An open video stream with one frame reader in the asked-for size (the stream's own by default).
-class OpenedVideo {
-public:
-    explicit OpenedVideo(const std::string& path, int width = 0, int height = 0) {
-        if (AVIFileOpenA(&file_, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile) != AVIERR_OK ||
-            AVIFileGetStream(file_, &stream_, streamtypeVIDEO, 0) != AVIERR_OK)
-            return;
-        AVIFileInfoA(file_, &fileInfo, sizeof fileInfo);
-        AVIStreamInfoA(stream_, &streamInfo, sizeof streamInfo);
-        wanted.biSize = sizeof wanted;
-        wanted.biWidth = width ? width : static_cast<int>(fileInfo.dwWidth);
-        wanted.biHeight = height ? height : static_cast<int>(fileInfo.dwHeight);
-        wanted.biPlanes = 1;
-        wanted.biBitCount = 24;
-        wanted.biCompression = BI_RGB;
-        reader_ = AVIStreamGetFrameOpen(stream_, &wanted);
-    }
-    ~OpenedVideo() {
-        AVIStreamGetFrameClose(reader_);
-        AVIStreamRelease(stream_);
-        AVIFileRelease(file_);
-    }
-
-    bool HasReader() const { return reader_ != nullptr; }
-    PAVISTREAM Stream() const { return stream_; }
-    int Length() const { return static_cast<int>(streamInfo.dwLength); }
-
-    const BITMAPINFOHEADER* Frame(long position) const {
-        return static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader_, position));
-    }
-    // As the program asks: a reader of its own for this one frame, copied out before it closes.
-    Bytes FrameThroughNewReader(long position) const {
-        const PGETFRAME reader = AVIStreamGetFrameOpen(stream_, &wanted);
-        const auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(reader, position));
-        Bytes pixels;
-        if (dib) pixels.assign(Pixels(dib), Pixels(dib) + dib->biSizeImage);
-        AVIStreamGetFrameClose(reader);
-        return pixels;
-    }
-
-    static const std::uint8_t* Pixels(const BITMAPINFOHEADER* dib) {
-        return reinterpret_cast<const std::uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
-    }
-
-    AVIFILEINFOA fileInfo{};
-    AVISTREAMINFOA streamInfo{};
-    BITMAPINFOHEADER wanted{};
-
-private:
-    PAVIFILE file_ = nullptr;
-    PAVISTREAM stream_ = nullptr;
-    PGETFRAME reader_ = nullptr;
-};
 
 struct CodecCase {
     const char* name;
@@ -158,13 +104,9 @@ protected:
     static void SetUpTestSuite() { AVIFileInit(); }
     static void TearDownTestSuite() { AVIFileExit(); }
 
-    std::string Write(const std::string& name, const Bytes& bytes) {
-        const std::string path = folder / name;
-        WriteFile(path, bytes);
-        return path;
-    }
+    std::string Write(const std::string& name, const Bytes& bytes) { return folder.Write(name, bytes); }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 class CodecFrames : public AviFrames, public ::testing::WithParamInterface<CodecCase> {};
@@ -175,12 +117,7 @@ TEST_P(CodecFrames, EveryFrameInOrderMatchesFfmpeg) {
     ASSERT_TRUE(video.HasReader());
     ASSERT_EQ(video.Length(), GetParam().frames);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(GetParam().frames));
-    for (int position = 0; position < video.Length(); ++position) {
-        const Bytes pixels = video.FrameThroughNewReader(position);
-        ASSERT_FALSE(pixels.empty()) << "frame " << position;
-        EXPECT_LE(LargestDifference(pixels.data(), reference[position], kWidth, kHeight), kTolerance)
-            << "frame " << position;
-    }
+    EXPECT_TRUE(FramesMatch(video, reference, AllPositions(video), Reading::WithANewReaderEach));
 }
 
 TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg) {
@@ -191,12 +128,7 @@ TEST_P(CodecFrames, FramesInAnyOrderMatchFfmpeg) {
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
     order.resize(std::min<std::size_t>(order.size(), 30));  // jumps enough, in little time
-    for (int position : order) {
-        const BITMAPINFOHEADER* dib = video.Frame(position);
-        ASSERT_NE(dib, nullptr) << "frame " << position;
-        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance)
-            << "frame " << position;
-    }
+    EXPECT_TRUE(FramesMatch(video, reference, order));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecFrames, ::testing::ValuesIn(kCodecs),
@@ -206,12 +138,7 @@ TEST_F(AviFrames, H264JumpsBackOverTheLongKeyFrameGap) {
     const auto& reference = Videos::Get().Reference("H264LongKeyFrameGap");
     OpenedVideo video(Videos::Get().Path("H264LongKeyFrameGap"));
     ASSERT_TRUE(video.HasReader());
-    for (int position : {58, 59, 60, 61, 99, 1, 0, 59, 62, 30}) {
-        const BITMAPINFOHEADER* dib = video.Frame(position);
-        ASSERT_NE(dib, nullptr) << "frame " << position;
-        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance)
-            << "frame " << position;
-    }
+    EXPECT_TRUE(FramesMatch(video, reference, {58, 59, 60, 61, 99, 1, 0, 59, 62, 30}));
 }
 
 TEST_F(AviFrames, UncompressedFramesComeBackByteForByte) {
@@ -238,28 +165,25 @@ TEST_F(AviFrames, FramesIntoTheCallersMemory) {
         {"MotionJpeg", true}, {"HuffYuv", true}, {"Mpeg4WithBFrames", false}, {"H264LongKeyFrameGap", false}};
     for (const auto& [name, standAlone] : videos) {
         OpenedVideo shared(Videos::Get().Path(name));
-        OpenedVideo oneThread(Videos::Get().Path(name));
         ASSERT_TRUE(shared.HasReader()) << name;
         EXPECT_EQ(AVIStreamEveryFrameKey(shared.Stream()), standAlone) << name;
         EXPECT_FALSE(AVIStreamSetDecoderThreads(shared.Stream(), 1)) << name;  // its decoder is made already
-        PAVISTREAM stream = nullptr;
-        PAVIFILE file = nullptr;
-        ASSERT_EQ(AVIFileOpenA(&file, Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
-        ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
-        EXPECT_TRUE(AVIStreamSetDecoderThreads(stream, 1));
-        const PGETFRAME reader = AVIStreamGetFrameOpen(stream, &shared.wanted);
+        avifile::AviFilePtr file;
+        avifile::AviStreamPtr stream;
+        ASSERT_EQ(AVIFileOpenA(Owned(file), Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+                  AVIERR_OK);
+        ASSERT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_OK);
+        EXPECT_TRUE(AVIStreamSetDecoderThreads(stream.get(), 1));
+        const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(stream.get(), &shared.wanted));
         ASSERT_NE(reader, nullptr) << name;
         Bytes pixels(static_cast<std::size_t>(kWidth) * 3 * kHeight, 0xA5);
         for (int position : {0, 1, 7, 3, shared.Length() - 1}) {
             const BITMAPINFOHEADER* dib = shared.Frame(position);
             ASSERT_NE(dib, nullptr) << name << " frame " << position;
-            ASSERT_TRUE(AVIStreamGetFrameInto(reader, position, pixels.data())) << name << " frame " << position;
+            ASSERT_TRUE(AVIStreamGetFrameInto(reader.get(), position, pixels.data())) << name << " frame " << position;
             EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels.data(), pixels.size()), 0) << name << " frame " << position;
         }
-        EXPECT_FALSE(AVIStreamGetFrameInto(reader, shared.Length(), pixels.data()));
-        AVIStreamGetFrameClose(reader);
-        AVIStreamRelease(stream);
-        AVIFileRelease(file);
+        EXPECT_FALSE(AVIStreamGetFrameInto(reader.get(), shared.Length(), pixels.data()));
     }
     // Without an index nothing says so.
     AviSpec unindexed = UncompressedFile(8, 4, 3);
@@ -276,27 +200,28 @@ TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread) {
     for (const char* name : {"MotionJpeg", "Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
         OpenedVideo expected(Videos::Get().Path(name));
         ASSERT_TRUE(expected.HasReader()) << name;
-        PAVIFILE file = nullptr;
-        PAVISTREAM stream = nullptr;
-        ASSERT_EQ(AVIFileOpenA(&file, Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
-        ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
-        const PGETFRAME reader = AVIStreamGetFrameOpen(stream, &expected.wanted);
-        ASSERT_NE(reader, nullptr) << name;
-        std::vector<std::pair<int, PDECODEDFRAME>> held;
-        for (int position : {0, 1, 2, 7, 3, expected.Length() - 1}) {
-            held.emplace_back(position, AVIStreamGetDecodedFrame(reader, position));
-            ASSERT_NE(held.back().second, nullptr) << name << " frame " << position;
-        }
-        EXPECT_EQ(AVIStreamGetDecodedFrame(reader, expected.Length()), nullptr) << name;
-        AVIStreamGetFrameClose(reader);
-        AVIStreamRelease(stream);
-        AVIFileRelease(file);
+        std::vector<std::pair<int, avifile::DecodedFramePtr>> held;
+        {
+            avifile::AviFilePtr file;
+            avifile::AviStreamPtr stream;
+            ASSERT_EQ(AVIFileOpenA(Owned(file), Videos::Get().Path(name).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+                      AVIERR_OK);
+            ASSERT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_OK);
+            const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(stream.get(), &expected.wanted));
+            ASSERT_NE(reader, nullptr) << name;
+            for (int position : {0, 1, 2, 7, 3, expected.Length() - 1}) {
+                held.emplace_back(position, AVIStreamGetDecodedFrame(reader.get(), position));
+                ASSERT_NE(held.back().second, nullptr) << name << " frame " << position;
+            }
+            EXPECT_EQ(avifile::DecodedFramePtr(AVIStreamGetDecodedFrame(reader.get(), expected.Length())), nullptr)
+                << name;
+        }  // the reader, its stream and its file closed; the frames still held
 
         std::vector<Bytes> pixels(held.size(), Bytes(static_cast<std::size_t>(kWidth) * 3 * kHeight, 0xA5));
         std::vector<bool> converted(held.size());
         std::thread([&] {
             for (std::size_t i = 0; i < held.size(); ++i)
-                converted[i] = AVIDecodedFrameConvertInto(held[i].second, pixels[i].data());
+                converted[i] = AVIDecodedFrameConvertInto(held[i].second.get(), pixels[i].data());
         }).join();
         for (std::size_t i = 0; i < held.size(); ++i) {
             const int position = held[i].first;
@@ -305,7 +230,6 @@ TEST_F(AviFrames, HeldFramesConvertLaterOnAnotherThread) {
             ASSERT_NE(dib, nullptr) << name << " frame " << position;
             EXPECT_EQ(std::memcmp(OpenedVideo::Pixels(dib), pixels[i].data(), pixels[i].size()), 0)
                 << name << " frame " << position;
-            AVIDecodedFrameRelease(held[i].second);
         }
     }
     Bytes pixels(16, 0xA5);
@@ -318,11 +242,7 @@ TEST_F(AviFrames, VideoAfterAnAudioStream) {
     OpenedVideo video(Videos::Get().Path(Videos::kAudioFirst));
     ASSERT_TRUE(video.HasReader());
     ASSERT_EQ(static_cast<std::size_t>(video.Length()), reference.size());
-    for (int position = 0; position < video.Length(); ++position) {
-        const BITMAPINFOHEADER* dib = video.Frame(position);
-        ASSERT_NE(dib, nullptr);
-        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance);
-    }
+    EXPECT_TRUE(FramesMatch(video, reference, AllPositions(video)));
 }
 
 TEST_F(AviFrames, EmptyChunksRepeatTheFrameBefore) {
@@ -397,7 +317,7 @@ TEST_F(AviFrames, ScalesToTheWantedSize) {
     EXPECT_EQ(dib->biWidth, 160);
     EXPECT_EQ(dib->biHeight, 120);
     EXPECT_EQ(dib->biSizeImage, 160u * 3 * 120);
-    EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference.at(3), 160, 120), kTolerance);
+    EXPECT_TRUE(FramesMatch(video, reference, {3}));
 }
 
 // ---- Widths the scaler's vector code cannot write straight into DIB rows ----
@@ -479,7 +399,8 @@ TEST_P(WidthFrames, EveryColumnAsFfmpegConvertsIt) {
     OpenedVideo video(WidthVideos::Get().Path(c), c.width, c.height);
     ASSERT_TRUE(video.HasReader());
     ASSERT_EQ(video.Length(), kWidthFrames);
-    const PGETFRAME reader = AVIStreamGetFrameOpen(video.Stream(), &video.wanted);
+    EXPECT_TRUE(FramesMatch(video, reference, AllPositions(video)));
+    const avifile::GetFramePtr reader = video.NewReader();
     ASSERT_NE(reader, nullptr);
 
     const std::size_t stride = (static_cast<std::size_t>(c.width) * 3 + 3) / 4 * 4;
@@ -493,25 +414,18 @@ TEST_P(WidthFrames, EveryColumnAsFfmpegConvertsIt) {
     };
 
     for (int position = 0; position < kWidthFrames; ++position) {
-        const BITMAPINFOHEADER* dib = video.Frame(position);
-        ASSERT_NE(dib, nullptr) << "frame " << position;
-        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], c.width, c.height), kTolerance)
-            << "frame " << position;
-
         Bytes into(block + kMarked, kMark);
-        ASSERT_TRUE(AVIStreamGetFrameInto(reader, position, into.data())) << "frame " << position;
+        ASSERT_TRUE(AVIStreamGetFrameInto(reader.get(), position, into.data())) << "frame " << position;
         EXPECT_LE(LargestDifference(into.data(), reference[position], c.width, c.height), kTolerance)
             << "frame " << position;
         EXPECT_TRUE(marksKept(into)) << "frame " << position;
 
-        const PDECODEDFRAME held = AVIStreamGetDecodedFrame(reader, position);
+        const avifile::DecodedFramePtr held(AVIStreamGetDecodedFrame(reader.get(), position));
         ASSERT_NE(held, nullptr) << "frame " << position;
         Bytes converted(block + kMarked, kMark);
-        EXPECT_TRUE(AVIDecodedFrameConvertInto(held, converted.data())) << "frame " << position;
-        AVIDecodedFrameRelease(held);
+        EXPECT_TRUE(AVIDecodedFrameConvertInto(held.get(), converted.data())) << "frame " << position;
         EXPECT_EQ(converted, into) << "frame " << position;
     }
-    AVIStreamGetFrameClose(reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WidthFrames, ::testing::ValuesIn(kWidthCases),
@@ -525,11 +439,7 @@ TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut) {
     file.resize(file.size() / 2);
     OpenedVideo video(Write("cut.avi", file));
     ASSERT_TRUE(video.HasReader());
-    for (int position = 0; position < 10; ++position) {
-        const BITMAPINFOHEADER* dib = video.Frame(position);
-        ASSERT_NE(dib, nullptr) << "frame " << position;
-        EXPECT_LE(LargestDifference(OpenedVideo::Pixels(dib), reference[position], kWidth, kHeight), kTolerance);
-    }
+    EXPECT_TRUE(FramesMatch(video, reference, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(video.Frame(29), nullptr);
     EXPECT_NE(video.Frame(5), nullptr);  // and back again
 }
@@ -546,11 +456,7 @@ TEST_F(AviFrames, DamagedFrameDataNeverCrashes) {
             ASSERT_TRUE(video.HasReader()) << name;
             for (int position = 0; position < video.Length(); ++position) video.Frame(position);
             for (int i = 0; i < 10; ++i) video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
-            const BITMAPINFOHEADER* first = video.Frame(0);
-            ASSERT_NE(first, nullptr) << name;
-            EXPECT_LE(LargestDifference(OpenedVideo::Pixels(first), Videos::Get().Reference(name)[0], kWidth, kHeight),
-                      kTolerance)
-                << name;
+            EXPECT_TRUE(FramesMatch(video, Videos::Get().Reference(name), {0})) << name;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AviWriter.h"
+#include "ScratchFolder.h"
 #include "Vfw.h"
 #include "VfwHandles.h"
 #include "VideoFixtures.h"
@@ -46,7 +47,7 @@ void ExpectCause(const Cause& expected) {
     EXPECT_EQ(AVIErrorText(code), expected.text) << "code " << code;
 }
 
-std::string WriteIn(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
+std::string WriteIn(const ScratchFolder& folder, const std::string& name, const Bytes& bytes) {
     const std::string path = folder / name;
     WriteFile(path, bytes);
     return path;
@@ -90,14 +91,14 @@ protected:
     void SetUp() override { AVIFileInit(); }
     void TearDown() override { AVIFileExit(); }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 // ---- Opening a file ----
 
 struct OpenCase {
     const char* name;
-    std::function<std::string(const TempFolder&)> make;  // the file's path
+    std::function<std::string(const ScratchFolder&)> make;  // the file's path
     HRESULT result;
     Cause cause;
 };
@@ -109,21 +110,21 @@ AviSpec TooWide() {
 }
 
 const OpenCase kOpenCases[] = {
-    {"MissingFile", [](const TempFolder& f) { return f / "missing.avi"; }, AVIERR_FILEOPEN, System(ENOENT)},
-    {"InAMissingFolder", [](const TempFolder& f) { return f / "gone/missing.avi"; }, AVIERR_FILEOPEN,
+    {"MissingFile", [](const ScratchFolder& f) { return f / "missing.avi"; }, AVIERR_FILEOPEN, System(ENOENT)},
+    {"InAMissingFolder", [](const ScratchFolder& f) { return f / "gone/missing.avi"; }, AVIERR_FILEOPEN,
      System(ENOENT)},
-    {"UnderAFile", [](const TempFolder& f) { return WriteIn(f, "plain", IntactFile()) + "/inside.avi"; },
+    {"UnderAFile", [](const ScratchFolder& f) { return WriteIn(f, "plain", IntactFile()) + "/inside.avi"; },
      AVIERR_FILEOPEN, System(ENOTDIR)},
-    {"AFolder", [](const TempFolder& f) { return f / ""; }, AVIERR_FILEOPEN, Ours()},
+    {"AFolder", [](const ScratchFolder& f) { return f / ""; }, AVIERR_FILEOPEN, Ours()},
     {"NotAVideo",
-     [](const TempFolder& f) {
+     [](const ScratchFolder& f) {
          const std::string text = "just some words, no video in here\n";
          return WriteIn(f, "words.avi", Bytes(text.begin(), text.end()));
      },
      AVIERR_BADFORMAT, Ours()},
-    {"DamagedHeaderList", [](const TempFolder& f) { return WriteIn(f, "d.avi", WithFourCC(IntactFile(), 20, "hdrx")); },
+    {"DamagedHeaderList", [](const ScratchFolder& f) { return WriteIn(f, "d.avi", WithFourCC(IntactFile(), 20, "hdrx")); },
      AVIERR_BADFORMAT, Ours()},
-    {"FrameSizeRefused", [](const TempFolder& f) { return WriteIn(f, "wide.avi", WriteAvi(TooWide())); },
+    {"FrameSizeRefused", [](const ScratchFolder& f) { return WriteIn(f, "wide.avi", WriteAvi(TooWide())); },
      AVIERR_BADFORMAT, Ours()},
 };
 

@@ -1,10 +1,7 @@
 #include "ProgramSession.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,21 +30,13 @@ std::string SanitizerOptions()
 }
 
 ProgramSession::ProgramSession(double scale)
-    : scale_(scale), display_({Scaled(1280), Scaled(1024)})
+    : scale_(scale), pictures_(MadeFolder(root_ / "pictures")), home_(MadeFolder(root_ / "home")),
+      display_({Scaled(1280), Scaled(1024)})
 {
-    std::string pattern = (fs::temp_directory_path() / "framescope-e2e-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the run");
-    root_ = pattern;
-    pictures_ = MadeFolder(root_ / "pictures");
-    home_ = MadeFolder(root_ / "home");
 }
 
-ProgramSession::~ProgramSession()
-{
-    program_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+// The program ends before its folders go.
+ProgramSession::~ProgramSession() { program_.reset(); }
 
 bool ProgramSession::Start()
 {

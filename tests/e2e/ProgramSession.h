@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Process.h"
+#include "ScratchFolder.h"
 #include "Screenshot.h"
 #include "VirtualDisplay.h"
 
@@ -48,7 +49,8 @@ public:
 
 private:
     double scale_;
-    std::filesystem::path root_, pictures_, home_;
+    ScratchFolder root_;
+    std::filesystem::path pictures_, home_;
     VirtualDisplay display_;
     std::unique_ptr<ChildProcess> program_;
     Point window_{0, 0};

@@ -1,6 +1,7 @@
 // Drawing a bitmap into a control: only the exposed part, at natural size from (0, 0).
 #include "BitmapPainter.h"
 #include "BmpBuilder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ void ExpectPainted(const QImage& target, const QRect& painted, const std::functi
 
 class PaintBitmapTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 }  // namespace

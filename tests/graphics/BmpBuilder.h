@@ -4,13 +4,11 @@
 #include "Graphics.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "Files.h"
 
 struct BmpSpec {
     std::uint32_t headerSize = 40;
@@ -37,22 +35,3 @@ Bytes PackRows(int width, int height, unsigned bits, const std::function<std::ui
 
 // 0x00RRGGBB to the bitmap's 0x00BBGGRR.
 TColor ColourOfRgb(std::uint32_t rgb);
-
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-    // Names in the folder, for checking that no temporary file stayed behind.
-    std::vector<std::string> Names() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-Bytes ReadAll(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 // Loading BMP files: the 24-bit block, the variants Qt decodes, and files that lie.
 #include "BmpBuilder.h"
 #include "Graphics.h"
+#include "ScratchFolder.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TColor PatternColour(int x, int y) { return ColourOfRgb(PatternRgb(x, y)); }
 
 class BmpRead : public ::testing::Test {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Saving: the exact file, and failures that leave the earlier file and the folder as they were.
 #include "BmpBuilder.h"
 #include "Graphics.h"
+#include "ScratchFolder.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
     void ExpectSaveFails(const TBitmap& bitmap, const std::string& name, const std::string& message,
                          std::errc cause) const
     {
-        const auto before = folder.Names();
+        const auto before = FilesIn(folder.path());
         try {
             bitmap.SaveToFile(name);
             ADD_FAILURE() << "no error saving " << name;
@@ -47,10 +48,10 @@ protected:
             EXPECT_EQ(error.Message(), message);
             EXPECT_EQ(error.Cause(), cause) << error.Cause().message();
         }
-        EXPECT_EQ(folder.Names(), before) << "a file appeared or went away";
+        EXPECT_EQ(FilesIn(folder.path()), before) << "a file appeared or went away";
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 }  // namespace
@@ -68,7 +69,7 @@ TEST_F(BmpWrite, SavedFileIsTheLoadedFileByteForByte)
             Bytes expected = original;
             std::fill(expected.begin() + 38, expected.begin() + 46, 0);  // the resolution, which we write as 0
             bitmap.SaveToFile((folder.path() / "out.bmp").string());
-            EXPECT_EQ(ReadAll(folder.path() / "out.bmp"), expected);
+            EXPECT_EQ(ReadFile(folder.path() / "out.bmp"), expected);
         }
 }
 
@@ -84,7 +85,7 @@ TEST_F(BmpWrite, AFileOfSeveralMegabytesIsWrittenWhole)
     Bytes expected = original;
     std::fill(expected.begin() + 38, expected.begin() + 46, 0);  // the resolution, which we write as 0
     bitmap.SaveToFile((folder.path() / "out.bmp").string());
-    EXPECT_EQ(ReadAll(folder.path() / "out.bmp"), expected);
+    EXPECT_EQ(ReadFile(folder.path() / "out.bmp"), expected);
 }
 
 TEST_F(BmpWrite, EveryHeaderByteOfASavedFile)
@@ -92,7 +93,7 @@ TEST_F(BmpWrite, EveryHeaderByteOfASavedFile)
     TBitmap bitmap;
     Fill(bitmap);
     bitmap.SaveToFile((folder.path() / "0001.bmp").string());
-    const Bytes file = ReadAll(folder.path() / "0001.bmp");
+    const Bytes file = ReadFile(folder.path() / "0001.bmp");
     const Bytes header = {
         'B', 'M', 102, 0, 0, 0,  // file size: 54 + 16 * 3
         0, 0, 0, 0,              // reserved
@@ -122,7 +123,7 @@ TEST_F(BmpWrite, PaletteBitmapIsWrittenAtTwentyFourBits)
     TBitmap bitmap;
     bitmap.LoadFromFile(folder.Write("palette.bmp", BuildBmp(spec)));
     bitmap.SaveToFile((folder.path() / "out.bmp").string());
-    const Bytes file = ReadAll(folder.path() / "out.bmp");
+    const Bytes file = ReadFile(folder.path() / "out.bmp");
     ASSERT_EQ(file.size(), 54u + 12 * 2);
     EXPECT_EQ(file[28], 24);
     EXPECT_EQ(Bytes(file.begin() + 54, file.end()),
@@ -136,8 +137,8 @@ TEST_F(BmpWrite, ReplacesAnEarlierFileAndLeavesNoTemporaryFile)
     TBitmap bitmap;
     Fill(bitmap);
     bitmap.SaveToFile(target);
-    EXPECT_EQ(ReadAll(target).size(), 102u);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"0004.bmp", "0005.bmp", "source.bmp"}));
+    EXPECT_EQ(ReadFile(target).size(), 102u);
+    EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"0004.bmp", "0005.bmp", "source.bmp"}));
 }
 
 TEST_F(BmpWrite, AFolderAtTheNameIsNotReplaced)
@@ -157,7 +158,7 @@ TEST_F(BmpWrite, AFileWithoutOwnerWriteBitIsNotReplaced)
     TBitmap bitmap;
     Fill(bitmap);
     ExpectSaveFails(bitmap, target, "Cannot create file " + target, std::errc::permission_denied);
-    EXPECT_EQ(ReadAll(target), Bytes(7, 'x'));
+    EXPECT_EQ(ReadFile(target), Bytes(7, 'x'));
 }
 
 TEST_F(BmpWrite, AMissingFolderCannotTakeTheFile)
@@ -188,7 +189,7 @@ TEST_F(BmpWrite, AFailedWriteKeepsTheEarlierFile)
     const std::string target = folder.Write("0005.bmp", Bytes(7, 'x'));
     TBitmap bitmap;
     bitmap.LoadFromFile(folder.Write("large.bmp", BuildBmp(Spec24(200, 100))));
-    const auto before = folder.Names();
+    const auto before = FilesIn(folder.path());
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -210,6 +211,6 @@ TEST_F(BmpWrite, AFailedWriteKeepsTheEarlierFile)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong cause, 4: wrong kind of error";
-    EXPECT_EQ(ReadAll(target), Bytes(7, 'x'));
-    EXPECT_EQ(folder.Names(), before);
+    EXPECT_EQ(ReadFile(target), Bytes(7, 'x'));
+    EXPECT_EQ(FilesIn(folder.path()), before);
 }

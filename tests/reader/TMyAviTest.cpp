@@ -8,6 +8,7 @@
 #include "ModalBoxes.h"
 #include "Playvideo.h"
 #include "RemuxedVideos.h"
+#include "ScratchFolder.h"
 #include "VideoFixtures.h"
 
 using namespace avitest;
@@ -69,7 +70,7 @@ protected:
         EXPECT_TRUE(boxes.boxes().empty()) << "index " << index;
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     TMyAVI reader;
 };
 

@@ -1,23 +1,33 @@
 #pragma once
-// A folder of the test's own under the temporary folder, gone again after the test.
+// A folder of the test's own under the temporary folder, removed with everything in it when it
+// goes, and the fixtures that give a test one.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
+
+#include "Files.h"
+
+class ScratchFolder {
+public:
+    // Named after the running test, if any, so that what a crash leaves behind tells whose it is.
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    // Writes a file of these bytes into the folder; its path.
+    std::string Write(const std::string& name, const Bytes& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
 
 class ScratchFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("framescope-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                   std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
+    ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 // The same, made the process's current directory for the test's length, as the file lists make
@@ -26,15 +36,10 @@ class InScratchFolderTest : public ScratchFolderTest {
 protected:
     void SetUp() override
     {
-        ScratchFolderTest::SetUp();
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
     }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous_);
-        ScratchFolderTest::TearDown();
-    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
 
     std::filesystem::path previous_;
 };

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace avitest {
+#include "Files.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace avitest {
 
 constexpr std::uint32_t FourCC(const char (&name)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |

@@ -1,8 +1,7 @@
 #pragma once
-// Video files made at test time in a temporary folder, and ffmpeg's own decoding of them to
+// Video files made at test time with the ffmpeg command, and its own decoding of them to
 // compare our frames against.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,23 +9,6 @@
 #include "AviWriter.h"
 
 namespace avitest {
-
-// A fresh folder, removed with everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& bytes);
-Bytes ReadFile(const std::string& path);
 
 // Runs "ffmpeg <arguments>" quietly; true when it succeeded.
 bool RunFfmpeg(const std::string& arguments);
