@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AviWriter.h"
+#include "OpenedVideo.h"
 #include "ScratchFolder.h"
 #include "Vfw.h"
 #include "VideoFixtures.h"
@@ -43,20 +44,20 @@ AviSpec AudioThenVideo()
 
 TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues)
 {
-    PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+    avifile::AviFilePtr file;
+    ASSERT_EQ(AVIFileOpenA(Owned(file), Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
               AVIERR_OK);
     AVIFILEINFOA fileInfo{};
-    ASSERT_EQ(AVIFileInfoA(file, &fileInfo, sizeof fileInfo), AVIERR_OK);
+    ASSERT_EQ(AVIFileInfoA(file.get(), &fileInfo, sizeof fileInfo), AVIERR_OK);
     EXPECT_EQ(fileInfo.dwWidth, 321u);
     EXPECT_EQ(fileInfo.dwHeight, 240u);
     EXPECT_EQ(fileInfo.dwLength, 7u);
     EXPECT_EQ(fileInfo.dwStreams, 2u);
 
-    PAVISTREAM stream = nullptr;
-    ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+    avifile::AviStreamPtr stream;
+    ASSERT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_OK);
     AVISTREAMINFOA streamInfo{};
-    ASSERT_EQ(AVIStreamInfoA(stream, &streamInfo, sizeof streamInfo), AVIERR_OK);
+    ASSERT_EQ(AVIStreamInfoA(stream.get(), &streamInfo, sizeof streamInfo), AVIERR_OK);
     EXPECT_EQ(streamInfo.fccType, streamtypeVIDEO);
     EXPECT_EQ(streamInfo.dwRate, 30000u);
     EXPECT_EQ(streamInfo.dwScale, 1001u);
@@ -66,13 +67,10 @@ TEST_F(AviFileTest, RecordsHoldTheHeadersOwnValues)
     // A short size copies only the start of the record.
     AVISTREAMINFOA partial;
     std::memset(&partial, 0xAB, sizeof partial);
-    ASSERT_EQ(AVIStreamInfoA(stream, &partial, 8), AVIERR_OK);
+    ASSERT_EQ(AVIStreamInfoA(stream.get(), &partial, 8), AVIERR_OK);
     EXPECT_EQ(partial.fccType, streamtypeVIDEO);
     EXPECT_EQ(partial.dwFlags, 0xABABABABu);
-    EXPECT_EQ(AVIStreamInfoA(stream, &partial, -1), AVIERR_BADPARAM);
-
-    AVIStreamRelease(stream);
-    AVIFileRelease(file);
+    EXPECT_EQ(AVIStreamInfoA(stream.get(), &partial, -1), AVIERR_BADPARAM);
 }
 
 // The main header of a file past 1 GB counts only its first RIFF part; the extended header
@@ -82,38 +80,34 @@ TEST_F(AviFileTest, AFileInRiffPartsReportsTheFramesOfAllItsParts)
     AviSpec spec = UncompressedFile(16, 8, 10);
     spec.framesPerPart = 4;
     spec.streams[0].length = 11;
-    PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, Write("parts.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+    avifile::AviFilePtr file;
+    ASSERT_EQ(AVIFileOpenA(Owned(file), Write("parts.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+              AVIERR_OK);
     AVIFILEINFOA fileInfo{};
-    ASSERT_EQ(AVIFileInfoA(file, &fileInfo, sizeof fileInfo), AVIERR_OK);
+    ASSERT_EQ(AVIFileInfoA(file.get(), &fileInfo, sizeof fileInfo), AVIERR_OK);
     EXPECT_EQ(fileInfo.dwLength, 10u);
     EXPECT_EQ(fileInfo.dwWidth, 16u);
     EXPECT_EQ(fileInfo.dwStreams, 1u);
 
-    PAVISTREAM stream = nullptr;
-    ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+    avifile::AviStreamPtr stream;
+    ASSERT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_OK);
     AVISTREAMINFOA streamInfo{};
-    ASSERT_EQ(AVIStreamInfoA(stream, &streamInfo, sizeof streamInfo), AVIERR_OK);
+    ASSERT_EQ(AVIStreamInfoA(stream.get(), &streamInfo, sizeof streamInfo), AVIERR_OK);
     EXPECT_EQ(streamInfo.dwLength, 11u);
-
-    AVIStreamRelease(stream);
-    AVIFileRelease(file);
 }
 
 TEST_F(AviFileTest, FindsStreamsByTypeAndOccurrence)
 {
-    PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+    avifile::AviFilePtr file;
+    ASSERT_EQ(AVIFileOpenA(Owned(file), Write("a.avi", AudioThenVideo()).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
               AVIERR_OK);
-    PAVISTREAM stream = nullptr;
-    EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 1), AVIERR_NODATA);
-    EXPECT_EQ(stream, nullptr);
-    ASSERT_EQ(AVIFileGetStream(file, &stream, 0, 0), AVIERR_OK);  // any type: the audio comes first
+    avifile::AviStreamPtr stream;
+    EXPECT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 1), AVIERR_NODATA);
+    EXPECT_EQ(stream.get(), nullptr);
+    ASSERT_EQ(AVIFileGetStream(file.get(), Owned(stream), 0, 0), AVIERR_OK);  // any type: the audio comes first
     AVISTREAMINFOA info{};
-    AVIStreamInfoA(stream, &info, sizeof info);
+    AVIStreamInfoA(stream.get(), &info, sizeof info);
     EXPECT_EQ(info.fccType, FourCC("auds"));
-    AVIStreamRelease(stream);
-    AVIFileRelease(file);
 }
 
 TEST_F(AviFileTest, ReadsAviDataWhateverTheName)
@@ -121,12 +115,10 @@ TEST_F(AviFileTest, ReadsAviDataWhateverTheName)
     for (const char* name : {"clip.dat", "no-extension", "CLIP.AVI"}) {
         const std::string path = Write(name, UncompressedFile(8, 8, 1));
         for (const GUID* handler : {&CLSID_AVIFile, static_cast<const GUID*>(nullptr)}) {
-            PAVIFILE file = nullptr;
-            EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, handler), AVIERR_OK) << name;
-            PAVISTREAM stream = nullptr;
-            EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK) << name;
-            AVIStreamRelease(stream);
-            AVIFileRelease(file);
+            avifile::AviFilePtr file;
+            EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, handler), AVIERR_OK) << name;
+            avifile::AviStreamPtr stream;
+            EXPECT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_OK) << name;
         }
     }
 }
@@ -134,8 +126,8 @@ TEST_F(AviFileTest, ReadsAviDataWhateverTheName)
 TEST_F(AviFileTest, RefusesAnUnknownHandler)
 {
     const GUID other = {0x00020001, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-    PAVIFILE file = nullptr;
-    EXPECT_EQ(AVIFileOpenA(&file, Write("a.avi", UncompressedFile(8, 8, 1)).c_str(), OF_SHARE_DENY_NONE, &other),
+    avifile::AviFilePtr file;
+    EXPECT_EQ(AVIFileOpenA(Owned(file), Write("a.avi", UncompressedFile(8, 8, 1)).c_str(), OF_SHARE_DENY_NONE, &other),
               AVIERR_UNSUPPORTED);
     EXPECT_EQ(file, nullptr);
 }
@@ -168,23 +160,22 @@ TEST_F(AviFileTest, RefusesFilesItCannotRead)
 
 TEST_F(AviFileTest, AcceptsTheLargestFrameSize)
 {
-    PAVIFILE file = nullptr;
-    EXPECT_EQ(AVIFileOpenA(&file, Write("big.avi", UncompressedFile(16384, 16384, 0)).c_str(), OF_SHARE_DENY_NONE,
+    avifile::AviFilePtr file;
+    EXPECT_EQ(AVIFileOpenA(Owned(file), Write("big.avi", UncompressedFile(16384, 16384, 0)).c_str(), OF_SHARE_DENY_NONE,
                            &CLSID_AVIFile),
               AVIERR_OK);
-    AVIFileRelease(file);
 }
 
 TEST_F(AviFileTest, FileWithoutVideoHasNoVideoStream)
 {
     AviSpec spec;
     spec.streams = {PcmAudio(2)};
-    PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, Write("sound.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
-    PAVISTREAM stream = nullptr;
-    EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_NODATA);
-    EXPECT_EQ(stream, nullptr);
-    AVIFileRelease(file);
+    avifile::AviFilePtr file;
+    ASSERT_EQ(AVIFileOpenA(Owned(file), Write("sound.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+              AVIERR_OK);
+    avifile::AviStreamPtr stream;
+    EXPECT_EQ(AVIFileGetStream(file.get(), Owned(stream), streamtypeVIDEO, 0), AVIERR_NODATA);
+    EXPECT_EQ(stream.get(), nullptr);
 }
 
 // Frames are asked for at the main header's size. A header claiming another size than the
@@ -196,13 +187,13 @@ TEST_F(AviFileTest, RefusesAVideoStreamOfAnotherSizeThanTheMainHeader)
         AviSpec spec = UncompressedFile(8, 8, 1);
         spec.width = width;
         spec.height = height;
-        PAVIFILE file = nullptr;
-        ASSERT_EQ(AVIFileOpenA(&file, Write("claims.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
+        avifile::AviFilePtr file;
+        ASSERT_EQ(AVIFileOpenA(Owned(file), Write("claims.avi", spec).c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile),
                   AVIERR_OK);
         PAVISTREAM stream = reinterpret_cast<PAVISTREAM>(&folder);  // must come back null
-        EXPECT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_BADFORMAT) << width << " x " << height;
+        EXPECT_EQ(AVIFileGetStream(file.get(), &stream, streamtypeVIDEO, 0), AVIERR_BADFORMAT)
+            << width << " x " << height;
         EXPECT_EQ(stream, nullptr);
-        AVIFileRelease(file);
     }
 }
 
@@ -210,11 +201,10 @@ TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady)
 {
     const std::string path = Write("a.avi", UncompressedFile(8, 8, 1));
     AVIFileExit();
-    PAVIFILE file = nullptr;
-    EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_NOTINIT);
+    avifile::AviFilePtr file;
+    EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_NOTINIT);
     AVIFileInit();
-    EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
-    AVIFileRelease(file);
+    EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
 }
 
 TEST_F(AviFileTest, NullHandlesAreRefused)
