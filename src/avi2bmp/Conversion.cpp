@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "AviVideo.h"
 #include "FrameDecoding.h"
@@ -54,28 +53,27 @@ std::string CodecName(const AVISTREAMINFOA& stream)
     return printable ? " (" + name + ")" : "";
 }
 
-int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
-// The threads of a decoder that has the cores to itself: two a core kept them busier than
+// The threads of a decoder that has cpus CPUs to itself. Two a CPU kept two cores busier than
 // FFmpeg's own choice of one a core and one more (H.264 with B-frames, 300 frames at 1080p on two
-// cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower.
-int DecoderThreadsOfOne()
+// cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower. On one
+// CPU a second thread only takes turns with the first.
+int DecoderThreads(int cpus)
 {
     constexpr int kMostDecoderThreads = 16;
-    return std::min(2 * Cores(), kMostDecoderThreads);
+    return cpus == 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
 }
 
-// Frames that stand alone decode on every core, one reader a core on a share of its own, each
-// reader on one thread. Others keep one reader, whose decoder then uses every core itself. None
+// Frames that stand alone decode on every CPU, one reader a CPU on a share of its own, each
+// reader on one thread. Others keep one reader, whose decoder then uses every CPU itself. None
 // when no decoder reads the stream (asked of the video-file layer directly: the window's reader
 // would open a box about it).
-std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& path, const AviVideo& video, int files)
+std::vector<std::unique_ptr<FrameReader>> OpenReaders(const std::string& path, const AviVideo& video, int files,
+                                                      int cpus)
 {
     std::vector<std::unique_ptr<FrameReader>> readers;
-    const int cores = Cores();
-    const bool sideBySide = cores > 1 && files > 1 && AVIStreamEveryFrameKey(video.stream.get());
-    const int threads = sideBySide ? 1 : DecoderThreadsOfOne();
-    const int wanted = sideBySide ? std::min(cores, files) : 1;
+    const bool sideBySide = cpus > 1 && files > 1 && AVIStreamEveryFrameKey(video.stream.get());
+    const int threads = sideBySide ? 1 : DecoderThreads(cpus);
+    const int wanted = sideBySide ? std::min(cpus, files) : 1;
     for (int i = 0; i < wanted; ++i) {
         auto opened = FrameReader::Open(path, threads);
         if (!opened) break;
@@ -100,7 +98,7 @@ struct OpenedVideo {
 };
 
 // An AVI file goes the window's way: its reader's frame count, rate and size, its index positions.
-OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice)
+OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice, int cpus)
 {
     OpenedVideo opened;
     const AviOpening opening = OpenAviVideo(video);
@@ -111,7 +109,7 @@ OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice)
     const AviVideo& avi = *opening.video;
     opened.chosen = ChooseFrames(choice, avi.frameCount, avi.streamInfo.dwRate, avi.streamInfo.dwScale);
     if (!opened.chosen.error.empty()) return opened;
-    opened.readers = OpenReaders(video, avi, FilesFor(opened.chosen.frames, choice));
+    opened.readers = OpenReaders(video, avi, FilesFor(opened.chosen.frames, choice), cpus);
     if (opened.readers.empty()) opened.error = "no decoder for its codec" + CodecName(avi.streamInfo);
     opened.width = avi.width;
     opened.height = avi.height;
@@ -119,10 +117,10 @@ OpenedVideo OpenAvi(const std::string& video, const FrameChoice& choice)
 }
 
 // Any other container: one reader, every decoded frame a position, times by the frames' own.
-OpenedVideo OpenOtherContainer(const std::string& video, const FrameChoice& choice)
+OpenedVideo OpenOtherContainer(const std::string& video, const FrameChoice& choice, int cpus)
 {
     OpenedVideo opened;
-    auto media = avifile::MediaVideo::Open(video, DecoderThreadsOfOne(), opened.error);
+    auto media = avifile::MediaVideo::Open(video, DecoderThreads(cpus), opened.error);
     if (!media) return opened;
     opened.chosen = ChooseFrames(choice, media->FrameTimes(), media->EndTime());
     opened.width = media->Width();
@@ -132,13 +130,13 @@ OpenedVideo OpenOtherContainer(const std::string& video, const FrameChoice& choi
 }
 
 // The container is known by the file's content, as FFmpeg reads it.
-OpenedVideo OpenVideo(const std::string& video, const FrameChoice& choice)
+OpenedVideo OpenVideo(const std::string& video, const FrameChoice& choice, int cpus)
 {
     if (std::error_code unused; !std::filesystem::is_regular_file(video, unused))
         return OpenedVideo{"cannot open: " + ReadFailure(video), {}, {}, 0, 0};
     const avifile::ContainerProbe probe = avifile::ProbeContainer(video);
     if (!probe.error.empty()) return OpenedVideo{"cannot open: " + probe.error, {}, {}, 0, 0};
-    return probe.avi ? OpenAvi(video, choice) : OpenOtherContainer(video, choice);
+    return probe.avi ? OpenAvi(video, choice, cpus) : OpenOtherContainer(video, choice, cpus);
 }
 
 std::string WithClosingSlash(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
@@ -181,9 +179,9 @@ bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int fil
 {
     const ChosenFrames& frames = opened.chosen.frames;
     result.framesLeftOut = frames.Count() - files;
-    progress.Begin(video, files);
+    ProgressBar::Video shown = progress.Begin(video, files);
     FrameWriter writer(
-        result.folder, digits, [&progress](int done) { progress.Update(done); }, Interrupted);
+        result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted);
     std::shared_ptr<const FrameBuffer> last;
     UnreadableFrames unreadable;
     const bool decodedAll = DecodeInFileOrder(
@@ -197,7 +195,6 @@ bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int fil
         },
         Interrupted);
     const FrameWriter::Outcome written = writer.Finish();
-    progress.End();
     result.filesWritten = written.filesWritten;
     if (unreadable.Count() > 0) result.unreadable = unreadable.Description();
     if (!written.error.empty()) {
@@ -226,13 +223,18 @@ ConversionResult Failed(ConversionResult result, std::string cause)
 
 // The video is opened, and the frames chosen, before its folder is made, so a file that is no
 // video leaves no folder; a folder made for a video none of whose frames can be read goes again.
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+std::string FolderFor(const std::string& video, const std::string& folder)
+{
+    return folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
+}
+
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice, int cpus,
                               ProgressBar& progress)
 {
     ConversionResult result;
-    result.folder = folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
+    result.folder = FolderFor(video, folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
-    const OpenedVideo opened = OpenVideo(video, choice);
+    const OpenedVideo opened = OpenVideo(video, choice, cpus);
     const ChoiceForVideo& chosen = opened.chosen;
     if (!chosen.error.empty()) {
         result.outcome = ConversionResult::Outcome::NoSuchFrames;

@@ -21,7 +21,10 @@ struct ConversionResult {
     std::string error;  // for Failed and NoSuchFrames: the cause, in words
 };
 
-// folder: where the files go; empty for the menu command's own folder (the home folder, then
-// the video's base name).
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+// The folder the files go to: folder, or for an empty one the menu command's own (the home
+// folder, then the video's base name); empty when the video's name gives none.
+std::string FolderFor(const std::string& video, const std::string& folder);
+
+// folder: as for FolderFor. cpus: how many CPUs the conversion's threads may keep busy.
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice, int cpus,
                               ProgressBar& progress);

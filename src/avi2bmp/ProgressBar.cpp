@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -44,20 +45,48 @@ std::string Bar(int done, int total, int width)
 
 ProgressBar::ProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO)) { }
 
-void ProgressBar::Begin(const std::string& label, int total)
+ProgressBar::Video ProgressBar::Begin(const std::string& label, int total)
 {
-    label_ = label.substr(label.find_last_of('/') + 1);
-    total_ = total;
-    start_ = Clock::now();
-    Draw(0);
+    const std::lock_guard lock(mutex_);
+    if (!started_) {
+        started_ = true;
+        start_ = Clock::now();
+    }
+    underWay_.push_back({label.substr(label.find_last_of('/') + 1), total});
+    total_ += total;
+    Draw();
+    return Video(*this, std::prev(underWay_.end()));
 }
 
-void ProgressBar::Update(int done)
+void ProgressBar::Update(std::list<Counted>::iterator counted, int done)
 {
-    if (Clock::now() - drawn_ >= kRedrawPeriod) Draw(done);
+    const std::lock_guard lock(mutex_);
+    counted->done = done;
+    if (Clock::now() - drawn_ >= kRedrawPeriod) Draw();
 }
 
-void ProgressBar::End()
+// A video that stopped short takes the files it did not write out of the total.
+void ProgressBar::End(std::list<Counted>::iterator counted)
+{
+    const std::lock_guard lock(mutex_);
+    doneBefore_ += counted->done;
+    total_ -= counted->total - counted->done;
+    underWay_.erase(counted);
+    if (underWay_.empty())
+        Clear();
+    else
+        Draw();
+}
+
+void ProgressBar::Aside(const std::function<void()>& say)
+{
+    const std::lock_guard lock(mutex_);
+    Clear();
+    say();
+    if (!underWay_.empty()) Draw();
+}
+
+void ProgressBar::Clear()
 {
     if (!shown_) return;
     std::fputs(kToLineStart, stderr);
@@ -66,10 +95,16 @@ void ProgressBar::End()
 
 // A line as wide as the terminal or more would wrap, and the next redraw would start on the
 // wrong line: the bar takes what room is left and the line is cut to fit.
-void ProgressBar::Draw(int done)
+void ProgressBar::Draw()
 {
     if (!shown_) return;
     drawn_ = Clock::now();
+    std::string labels;
+    int done = doneBefore_;
+    for (const Counted& counted : underWay_) {
+        labels += (labels.empty() ? "" : ", ") + counted.label;
+        done += counted.done;
+    }
     const double seconds = std::chrono::duration<double>(drawn_ - start_).count();
     std::string figures =
         std::string(" ").append(std::to_string(done)).append(" of ").append(std::to_string(total_)).append(" frames");
@@ -80,8 +115,8 @@ void ProgressBar::Draw(int done)
         figures += text + ("  " + Duration((total_ - done) / rate) + " left");
     }
     const int columns = TerminalColumns();
-    const int room = columns - 1 - static_cast<int>(label_.size() + 1 + figures.size()) - 2;
-    std::string line = label_ + " " + Bar(done, total_, std::clamp(room, kShortestBar, kLongestBar)) + figures;
+    const int room = columns - 1 - static_cast<int>(labels.size() + 1 + figures.size()) - 2;
+    std::string line = labels + " " + Bar(done, total_, std::clamp(room, kShortestBar, kLongestBar)) + figures;
     line.resize(std::min(line.size(), static_cast<std::size_t>(std::max(columns - 1, 1))));
     std::fputs((kToLineStart + line).c_str(), stderr);
     std::fflush(stderr);

@@ -1,21 +1,37 @@
 // avi2bmp: the frames of AVI videos as numbered BMP files, from a shell.
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
+#include "Batch.h"
 #include "Conversion.h"
 #include "Interrupt.h"
 #include "FrameNames.h"
 #include "ProgressBar.h"
+#include "UsableCpus.h"
 
 namespace {
 
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;  // here: frames chosen that a video does not have
 constexpr int kSignalled = 128;  // plus the signal's number, as shells report it
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+// Two videos at once keep two CPUs busy through each one's start and end, when its own threads
+// leave some idle; on one CPU there is nothing to fill.
+int VideosAtOnce(int cpus, int videos) { return std::min(cpus >= 2 ? 2 : 1, std::max(videos, 1)); }
+
+// Each video of those at once gets its share of the CPUs, where its threads keep each other
+// waiting least: six videos (Motion JPEG 720p and H.264 1080p) two at once on two CPUs took 10.1 s
+// with one CPU each, 11.1 s with both each (medians of 7 alternating runs). An odd CPU is
+// shared rather than left idle.
+int CpusEach(int cpus, int atOnce) { return (cpus + atOnce - 1) / atOnce; }
 
 std::string Counted(int count, const std::string& thing)
 {
@@ -24,18 +40,17 @@ std::string Counted(int count, const std::string& thing)
 
 // Whatever the input, a run ends with a line that says what went wrong, never with a crash.
 ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, const FrameChoice& choice,
-                                 ProgressBar& progress)
+                                 int cpus, ProgressBar& progress)
 {
     ConversionResult failed;
     failed.outcome = ConversionResult::Outcome::Failed;
     try {
-        return ConvertVideo(video, folder, choice, progress);
+        return ConvertVideo(video, folder, choice, cpus, progress);
     } catch (const std::bad_alloc&) {
         failed.error = "not enough memory";
     } catch (const std::exception& error) {
         failed.error = error.what();
     }
-    progress.End();
     return failed;
 }
 
@@ -66,6 +81,34 @@ void Report(const std::string& video, const ConversionResult& result)
     std::cout.flush();
 }
 
+// Every video, several at once where there are the CPUs for it; each one's lines as soon as it
+// and those before it are done, in the order given. The status the run ends with.
+int ConvertAll(const Arguments& arguments, ProgressBar& progress)
+{
+    const std::vector<std::string>& videos = arguments.videos;
+    const std::string output = arguments.output.value_or("");
+    const int cpus = UsableCpus();
+    const int atOnce = VideosAtOnce(cpus, static_cast<int>(videos.size()));
+    const int cpusEach = CpusEach(cpus, atOnce);
+    std::vector<ConversionResult> results(videos.size());
+    int status = 0;
+    BatchJobs jobs;
+    jobs.count = static_cast<int>(videos.size());
+    jobs.atOnce = atOnce;
+    jobs.placeOf = [&](int i) { return FolderFor(videos[Index(i)], output); };
+    jobs.run = [&](int i) {
+        results[Index(i)] = ConvertOrSayWhy(videos[Index(i)], output, arguments.frames, cpusEach, progress);
+    };
+    jobs.ended = [&](int i) {
+        const ConversionResult& result = results[Index(i)];
+        progress.Aside([&] { Report(videos[Index(i)], result); });
+        if (result.outcome == ConversionResult::Outcome::NoSuchFrames) status = kUsageError;
+        if (result.outcome == ConversionResult::Outcome::Failed && status != kUsageError) status = kSomeFailed;
+    };
+    RunBatch(jobs, Interrupted);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -77,14 +120,7 @@ int main(int argc, char** argv)
     // in hand is removed, where the signal would end the run with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     ProgressBar progress(!arguments.quiet);
-    int status = 0;
-    for (const std::string& video : arguments.videos) {
-        const ConversionResult result =
-            ConvertOrSayWhy(video, arguments.output.value_or(""), arguments.frames, progress);
-        Report(video, result);
-        if (result.outcome == ConversionResult::Outcome::NoSuchFrames) status = kUsageError;
-        if (result.outcome == ConversionResult::Outcome::Failed && status != kUsageError) status = kSomeFailed;
-        if (Interrupted()) return kSignalled + InterruptSignal();
-    }
+    const int status = ConvertAll(arguments, progress);
+    if (Interrupted()) return kSignalled + InterruptSignal();
     return status;
 }
