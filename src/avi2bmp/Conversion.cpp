@@ -174,14 +174,14 @@ std::string OtherFrameNames(const std::string& folder, int digits)
 
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
 // decoded frame there is nothing to write. True when not one frame could be read.
-bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int files, int digits, ProgressBar& progress,
-                    ConversionResult& result)
+bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int files, int digits, PipelineThreads threads,
+                    ProgressBar& progress, ConversionResult& result)
 {
     const ChosenFrames& frames = opened.chosen.frames;
     result.framesLeftOut = frames.Count() - files;
     ProgressBar::Video shown = progress.Begin(video, files);
     FrameWriter writer(
-        result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted);
+        result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted, threads);
     std::shared_ptr<const FrameBuffer> last;
     UnreadableFrames unreadable;
     const bool decodedAll = DecodeInFileOrder(
@@ -193,7 +193,7 @@ bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int fil
                 unreadable.Add(frames.PositionOf(file) + 1, last != nullptr);
             return !last || writer.Write(file, last);
         },
-        Interrupted);
+        Interrupted, threads);
     const FrameWriter::Outcome written = writer.Finish();
     result.filesWritten = written.filesWritten;
     if (unreadable.Count() > 0) result.unreadable = unreadable.Description();
@@ -228,13 +228,13 @@ std::string FolderFor(const std::string& video, const std::string& folder)
     return folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
 }
 
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice, int cpus,
-                              ProgressBar& progress)
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+                              CpuShare cpus, ProgressBar& progress)
 {
     ConversionResult result;
     result.folder = FolderFor(video, folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
-    const OpenedVideo opened = OpenVideo(video, choice, cpus);
+    const OpenedVideo opened = OpenVideo(video, choice, cpus.own);
     const ChoiceForVideo& chosen = opened.chosen;
     if (!chosen.error.empty()) {
         result.outcome = ConversionResult::Outcome::NoSuchFrames;
@@ -252,7 +252,8 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
         result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0, digits) +
                         (files > 1 ? "–" + FrameFileName(files - 1, digits) : "");
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
-    const bool noneRead = DecodeAndWrite(video, opened, files, digits, progress, result);
+    const PipelineThreads threads = cpus.run > 1 ? PipelineThreads::Own : PipelineThreads::Caller;
+    const bool noneRead = DecodeAndWrite(video, opened, files, digits, threads, progress, result);
     if (noneRead && made.made) RemoveMadeFolder(result.folder);
     return result;
 }

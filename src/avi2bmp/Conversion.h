@@ -25,6 +25,13 @@ struct ConversionResult {
 // folder, then the video's base name); empty when the video's name gives none.
 std::string FolderFor(const std::string& video, const std::string& folder);
 
-// folder: as for FolderFor. cpus: how many CPUs the conversion's threads may keep busy.
-ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice, int cpus,
-                              ProgressBar& progress);
+// The CPUs a conversion may keep busy: its own share, for its decoders, and all of the run's,
+// whose idle moments its pipeline's threads fill when there is more than one.
+struct CpuShare {
+    int own = 1;
+    int run = 1;
+};
+
+// folder: as for FolderFor.
+ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
+                              CpuShare cpus, ProgressBar& progress);

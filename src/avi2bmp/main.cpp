@@ -40,7 +40,7 @@ std::string Counted(int count, const std::string& thing)
 
 // Whatever the input, a run ends with a line that says what went wrong, never with a crash.
 ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, const FrameChoice& choice,
-                                 int cpus, ProgressBar& progress)
+                                 CpuShare cpus, ProgressBar& progress)
 {
     ConversionResult failed;
     failed.outcome = ConversionResult::Outcome::Failed;
@@ -89,7 +89,7 @@ int ConvertAll(const Arguments& arguments, ProgressBar& progress)
     const std::string output = arguments.output.value_or("");
     const int cpus = UsableCpus();
     const int atOnce = VideosAtOnce(cpus, static_cast<int>(videos.size()));
-    const int cpusEach = CpusEach(cpus, atOnce);
+    const CpuShare share{CpusEach(cpus, atOnce), cpus};
     std::vector<ConversionResult> results(videos.size());
     int status = 0;
     BatchJobs jobs;
@@ -97,7 +97,7 @@ int ConvertAll(const Arguments& arguments, ProgressBar& progress)
     jobs.atOnce = atOnce;
     jobs.placeOf = [&](int i) { return FolderFor(videos[Index(i)], output); };
     jobs.run = [&](int i) {
-        results[Index(i)] = ConvertOrSayWhy(videos[Index(i)], output, arguments.frames, cpusEach, progress);
+        results[Index(i)] = ConvertOrSayWhy(videos[Index(i)], output, arguments.frames, share, progress);
     };
     jobs.ended = [&](int i) {
         const ConversionResult& result = results[Index(i)];

@@ -92,12 +92,25 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Each frame decoded and converted straight into its buffer, then handed over, before the next.
+bool DecodeInTurn(FrameReader& reader, const Run& run, const FrameTaker& take)
+{
+    for (int file = 0; file < run.files; ++file) {
+        if (run.stopAsked()) return false;
+        std::shared_ptr<FrameBuffer> frame = run.pool.Take();
+        if (!reader.ReadInto(run.frames.PositionOf(file), *frame)) frame = nullptr;
+        if (!take(file, std::move(frame))) return false;
+    }
+    return !run.stopAsked();
+}
+
 }  // namespace
 
 bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers, const ChosenFrames& frames, int files,
-                       FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked)
+                       FramePool& pool, const FrameTaker& take, const StopAsked& stopAsked, PipelineThreads threads)
 {
     const Run run{frames, files, pool, stopAsked};
+    if (readers.size() == 1 && threads == PipelineThreads::Caller) return DecodeInTurn(*readers.front(), run, take);
     const int count = static_cast<int>(readers.size());
     // Side by side, each reader converts its own frames. A reader alone keeps its thread for
     // the decoder, whose threads go on while its frames are converted here.
@@ -105,8 +118,8 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
     std::vector<std::unique_ptr<Share>> shares;
     for (int r = 0; r < count; ++r)
         shares.push_back(std::make_unique<Share>(*readers[static_cast<std::size_t>(r)], r, count, readersConvert));
-    ReaderThreads threads(shares);
-    for (auto& share : shares) threads.Start(*share, run);
+    ReaderThreads readerThreads(shares);
+    for (auto& share : shares) readerThreads.Start(*share, run);
 
     for (int file = 0; file < files; ++file) {
         if (stopAsked()) return false;
@@ -116,7 +129,7 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
             decoded->held ? Converted(decoded->held, pool) : std::move(decoded->frame);
         if (!take(decoded->file, std::move(frame))) return false;
     }
-    threads.Join();
+    readerThreads.Join();
     for (const auto& share : shares)
         if (share->failure) std::rethrow_exception(share->failure);
     return !stopAsked();

@@ -12,19 +12,23 @@ constexpr std::size_t kQueuedFrames = 3;
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, StopAsked stopAsked)
+FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, StopAsked stopAsked,
+                         PipelineThreads threads)
     : folder_(std::move(folder)),
       digits_(digits),
       written_(std::move(written)),
       stopAsked_(std::move(stopAsked)),
-      queue_(kQueuedFrames),
-      thread_([this] { WriteQueuedFrames(); })
-{ }
+      threads_(threads),
+      queue_(kQueuedFrames)
+{
+    if (threads_ == PipelineThreads::Own) thread_ = std::thread([this] { WriteQueuedFrames(); });
+}
 
 FrameWriter::~FrameWriter() { Finish(); }
 
 bool FrameWriter::Write(int index, std::shared_ptr<const FrameBuffer> frame)
 {
+    if (threads_ == PipelineThreads::Caller) return WriteNow({index, std::move(frame)});
     return queue_.Push({index, std::move(frame)});
 }
 
@@ -35,19 +39,24 @@ FrameWriter::Outcome FrameWriter::Finish()
     return outcome_;
 }
 
-// Asked to stop, the writer stops before its next file, so every file it leaves is complete.
 void FrameWriter::WriteQueuedFrames()
 {
-    while (const auto frame = queue_.Pop()) {
-        if (stopAsked_()) {
-            outcome_.interrupted = true;
-            break;
-        }
-        if (!Save(*frame)) break;
-        ++outcome_.filesWritten;
-        written_(frame->index + 1);  // files left out before the first frame read count as done
-    }
+    while (const auto frame = queue_.Pop())
+        if (!WriteNow(*frame)) break;
     queue_.Abandon();
+}
+
+// Asked to stop, the writer stops before its next file, so every file it leaves is complete.
+bool FrameWriter::WriteNow(const NumberedFrame& frame)
+{
+    if (stopAsked_()) {
+        outcome_.interrupted = true;
+        return false;
+    }
+    if (!Save(frame)) return false;
+    ++outcome_.filesWritten;
+    written_(frame.index + 1);  // files left out before the first frame read count as done
+    return true;
 }
 
 bool FrameWriter::Save(const NumberedFrame& frame)
