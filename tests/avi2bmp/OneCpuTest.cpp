@@ -1,39 +1,14 @@
 // On one CPU the command decodes, converts and writes each frame in turn on one thread; what it
 // says and writes is what it says and writes with every CPU and its threads.
-#include <sched.h>
-
 #include <map>
 
 #include "Avi2bmpFixture.h"
 #include "AviWriter.h"
-#include "UsableCpus.h"
+#include "OneCpu.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Holds the calling thread, and so the commands it starts, to its first CPU while it lives.
-class OneCpu {
-public:
-    OneCpu()
-    {
-        EXPECT_EQ(::sched_getaffinity(0, sizeof before_, &before_), 0);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &before_)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    }
-    ~OneCpu() { ::sched_setaffinity(0, sizeof before_, &before_); }
-    OneCpu(const OneCpu&) = delete;
-    OneCpu& operator=(const OneCpu&) = delete;
-
-private:
-    cpu_set_t before_;
-};
 
 // Every file of the folder and its bytes; a folder in it only by name.
 std::map<std::string, Bytes> Contents(const fs::path& folder)

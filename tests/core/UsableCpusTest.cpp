@@ -1,9 +1,8 @@
 // The CPUs a run may keep busy: the affinity, and the cgroup quotas of the hierarchies the
 // process is in, as containers and systemd set them.
-#include <sched.h>
-
 #include <fstream>
 
+#include "OneCpu.h"
 #include "ScratchFolder.h"
 #include "UsableCpus.h"
 
@@ -110,21 +109,13 @@ TEST(UsableCpus, TheAffinityLessWhatACgroupQuotaGrants)
 // taskset, or a cpuset, leaves fewer CPUs than the machine has.
 TEST(UsableCpus, FollowsTheAffinityOfTheCallingThread)
 {
-    cpu_set_t before;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    const int usable = UsableCpus();
-    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(usable, 1);
-    EXPECT_GE(UsableCpus(), 1);
-    EXPECT_LE(UsableCpus(), CPU_COUNT(&before));
+    const int all = UsableCpus();
+    EXPECT_GE(all, 1);
+    {
+        const OneCpu held;
+        EXPECT_EQ(UsableCpus(), 1);
+    }
+    EXPECT_EQ(UsableCpus(), all);
 }
 
 }  // namespace
