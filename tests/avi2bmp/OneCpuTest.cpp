@@ -28,6 +28,8 @@ TEST_F(Avi2bmpTest, OnOneCpuTheSameLinesAndFilesAsOnEvery)
     damaged.streams[0].chunks[2] = Bytes(10, 7);
     WriteFile("damaged.avi", avitest::WriteAvi(damaged));
     MakeVideo("blocked.avi", 6, "-c:v mjpeg", "64x64");
+    ASSERT_TRUE(
+        avitest::RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 24 -c:v libx264 -bf 3 phone.mp4"));
 
     struct Case {
         std::vector<std::string> arguments;
@@ -39,6 +41,7 @@ TEST_F(Avi2bmpTest, OnOneCpuTheSameLinesAndFilesAsOnEvery)
         {{"--every", "5", "--from", "3", "mpeg4.avi"}, {"mpeg4"}},
         {{"damaged.avi"}, {"damaged"}},
         {{"blocked.avi"}, {"blocked"}},  // its 0003.bmp is a folder
+        {{"phone.mp4"}, {"phone"}},  // another container, its own reader
         {{"mpeg4.avi", "missing.avi", "mjpeg.avi"}, {"mpeg4", "mjpeg"}},
     };
     for (const Case& c : cases) {
