@@ -8,6 +8,7 @@
 #include "VideoDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr std::uint32_t kMaxFrameSide = 16384;
 
-int initialised = 0;  // AVIFileInit calls not yet paired with AVIFileExit
+// AVIFileInit calls not yet paired with AVIFileExit; the converter's videos open side by side.
+std::atomic<int> initialised{0};
 
 // Why this thread's last call that reads, decodes or converts failed. Each such call clears it
 // on entry, so a success leaves 0, as does a refusal of our own.
@@ -174,7 +176,7 @@ void AVIFileInit()
 
 void AVIFileExit()
 {
-    if (initialised > 0) --initialised;
+    for (int count = initialised.load(); count > 0 && !initialised.compare_exchange_weak(count, count - 1);) { }
 }
 
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler)

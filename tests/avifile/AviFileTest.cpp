@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "AviWriter.h"
 #include "OpenedVideo.h"
@@ -205,6 +206,28 @@ TEST_F(AviFileTest, OpensOnlyWhileTheLayerIsReady)
     EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_NOTINIT);
     AVIFileInit();
     EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+}
+
+// The converter opens videos on two threads at once: each call counts, whichever thread it is on.
+TEST_F(AviFileTest, TheLayerCountsItsUsersOnEveryThread)
+{
+    const std::string path = Write("a.avi", UncompressedFile(8, 8, 1));
+    const auto onTwoThreads = [](void (*call)()) {
+        const auto many = [call] {
+            for (int i = 0; i < 100000; ++i) call();
+        };
+        std::thread other(many);
+        many();
+        other.join();
+    };
+    onTwoThreads(AVIFileInit);
+    onTwoThreads(AVIFileExit);
+    avifile::AviFilePtr file;
+    EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_OK);
+    file.reset();
+    AVIFileExit();  // the fixture's own
+    EXPECT_EQ(AVIFileOpenA(Owned(file), path.c_str(), OF_SHARE_DENY_NONE, &CLSID_AVIFile), AVIERR_NOTINIT);
+    AVIFileInit();
 }
 
 TEST_F(AviFileTest, NullHandlesAreRefused)
