@@ -23,14 +23,21 @@ constexpr int kSignalled = 128;  // plus the signal's number, as shells report i
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
-// Two videos at once keep two CPUs busy through each one's start and end, when its own threads
-// leave some idle; on one CPU there is nothing to fill.
-int VideosAtOnce(int cpus, int videos) { return std::min(cpus >= 2 ? 2 : 1, std::max(videos, 1)); }
+// Several videos at once keep the CPUs busy through each one's start and end, and its pipeline's
+// waits, when its own threads leave some idle: six videos (Motion JPEG 720p and H.264 1080p) on
+// two CPUs took 9.8 s three at once, 10.5 s two at once, medians of 7 alternating runs (ffmpeg
+// two at a time 12.8 s). No more than three, so that memory stays that of a few videos' frames.
+// On one CPU there is nothing to fill.
+int VideosAtOnce(int cpus, int videos)
+{
+    constexpr int kMostAtOnce = 3;
+    return std::min(cpus >= 2 ? kMostAtOnce : 1, std::max(videos, 1));
+}
 
 // Each video of those at once gets its share of the CPUs, where its threads keep each other
-// waiting least: six videos (Motion JPEG 720p and H.264 1080p) two at once on two CPUs took 10.1 s
-// with one CPU each, 11.1 s with both each (medians of 7 alternating runs). An odd CPU is
-// shared rather than left idle.
+// waiting least: the same six videos two at once on two CPUs took 10.1 s with one CPU each,
+// 11.1 s with both each (medians of 7 alternating runs). A CPU left over is shared rather than
+// left idle.
 int CpusEach(int cpus, int atOnce) { return (cpus + atOnce - 1) / atOnce; }
 
 std::string Counted(int count, const std::string& thing)
