@@ -221,13 +221,13 @@ ConversionResult Failed(ConversionResult result, std::string cause)
 
 }  // namespace
 
-// The video is opened, and the frames chosen, before its folder is made, so a file that is no
-// video leaves no folder; a folder made for a video none of whose frames can be read goes again.
 std::string FolderFor(const std::string& video, const std::string& folder)
 {
     return folder.empty() ? OutputFolderFor(video) : WithClosingSlash(folder);
 }
 
+// The video is opened, and the frames chosen, before its folder is made, so a file that is no
+// video leaves no folder; a folder made for a video none of whose frames can be read goes again.
 ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
                               CpuShare cpus, ProgressBar& progress)
 {
