@@ -122,7 +122,8 @@ OpenedVideo OpenOtherContainer(const std::string& video, const FrameChoice& choi
     OpenedVideo opened;
     auto media = avifile::MediaVideo::Open(video, DecoderThreads(cpus), opened.error);
     if (!media) return opened;
-    opened.chosen = ChooseFrames(choice, media->FrameTimes(), media->EndTime());
+    opened.chosen = media->TimesInOrder() ? ChooseFrames(choice, media->FrameTimes(), media->EndTime())
+                                          : ChooseFramesByNumber(choice, media->FrameCount(), media->TimeGoesBackAt());
     opened.width = media->Width();
     opened.height = media->Height();
     opened.readers.push_back(FrameReader::Over(std::move(media)));
@@ -172,21 +173,36 @@ std::string OtherFrameNames(const std::string& folder, int digits)
            std::to_string(digits) + "-digit names";
 }
 
+// Pictures that did not decode take no frame number, as in the ffmpeg command's files.
+std::string LostPictures(int lost, const std::string& cause)
+{
+    return std::to_string(lost) + (lost == 1 ? " picture" : " pictures") + " could not be decoded" +
+           (cause.empty() ? "" : " (" + cause + ")") + "; the files hold the frames that could, numbered in turn";
+}
+
+// How the frames went to their files: how many files were given their frame (fewer than
+// chosen where the video's frames ended first), and whether not one frame could be read.
+struct Written {
+    int files = 0;
+    bool noneRead = false;
+};
+
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
-// decoded frame there is nothing to write. True when not one frame could be read.
-bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int files, int digits, PipelineThreads threads,
-                    ProgressBar& progress, ConversionResult& result)
+// decoded frame there is nothing to write.
+Written DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int files, int digits,
+                       PipelineThreads threads, ProgressBar& progress, ConversionResult& result)
 {
     const ChosenFrames& frames = opened.chosen.frames;
-    result.framesLeftOut = frames.Count() - files;
     ProgressBar::Video shown = progress.Begin(video, files);
     FrameWriter writer(
         result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted, threads);
     std::shared_ptr<const FrameBuffer> last;
     UnreadableFrames unreadable;
+    Written handed;
     const bool decodedAll = DecodeInFileOrder(
         opened.readers, frames, files, *FramePool::Make(opened.width, opened.height),
         [&](int file, std::shared_ptr<const FrameBuffer> frame) {
+            handed.files = file + 1;
             if (frame)
                 last = std::move(frame);
             else
@@ -196,20 +212,25 @@ bool DecodeAndWrite(const std::string& video, const OpenedVideo& opened, int fil
         Interrupted, threads);
     const FrameWriter::Outcome written = writer.Finish();
     result.filesWritten = written.filesWritten;
+    // Frames past the limit are only left out where the video still had them.
+    result.framesLeftOut = handed.files == files ? frames.Count() - files : 0;
     if (unreadable.Count() > 0) result.unreadable = unreadable.Description();
+    if (const int lost = opened.readers.front()->PicturesLost(); lost > 0 && handed.files > 0)
+        result.unreadable = LostPictures(lost, opened.readers.front()->LossCause());
     if (!written.error.empty()) {
         result.outcome = ConversionResult::Outcome::Failed;
         result.error = written.error;
     } else if (written.interrupted || !decodedAll) {
         result.outcome = ConversionResult::Outcome::Interrupted;
-    } else if (files > 0 && unreadable.Count() == files) {
+    } else if (files > 0 && unreadable.Count() == handed.files) {
         result.outcome = ConversionResult::Outcome::Failed;
-        result.error = files == 1 ? "its one frame could not be read"
-                                  : "none of its " + std::to_string(files) + " frames could be read";
+        const int none = handed.files == 0 ? files : handed.files;
+        result.error = none == 1 ? "its one frame could not be read"
+                                 : "none of its " + std::to_string(none) + " frames could be read";
         if (const std::string cause = opened.readers.front()->LastError(); !cause.empty()) result.error += ": " + cause;
-        return true;
+        handed.noneRead = true;
     }
-    return false;
+    return handed;
 }
 
 ConversionResult Failed(ConversionResult result, std::string cause)
@@ -248,12 +269,12 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     // command line gets the folders it needs.
     const OutputFolder made = MakeOutputFolder(result.folder, !folder.empty());
     if (!made.error.empty()) return Failed(result, "cannot create folder " + result.folder + ": " + made.error);
-    if (choice.Given() && files > 0)
-        result.frames = DescribeFrames(chosen.frames, files) + " → " + FrameFileName(0, digits) +
-                        (files > 1 ? "–" + FrameFileName(files - 1, digits) : "");
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
     const PipelineThreads threads = cpus.run > 1 ? PipelineThreads::Own : PipelineThreads::Caller;
-    const bool noneRead = DecodeAndWrite(video, opened, files, digits, threads, progress, result);
-    if (noneRead && made.made) RemoveMadeFolder(result.folder);
+    const Written written = DecodeAndWrite(video, opened, files, digits, threads, progress, result);
+    if (written.noneRead && made.made) RemoveMadeFolder(result.folder);
+    if (choice.Given() && written.files > 0)
+        result.frames = DescribeFrames(chosen.frames, written.files) + " → " + FrameFileName(0, digits) +
+                        (written.files > 1 ? "–" + FrameFileName(written.files - 1, digits) : "");
     return result;
 }

@@ -161,6 +161,18 @@ ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::in
     });
 }
 
+ChoiceForVideo ChooseFramesByNumber(const FrameChoice& choice, int frameCount, int timeGoesBackAt)
+{
+    if (choice.ByTime()) {
+        ChoiceForVideo refused;
+        refused.error = "its frames' times go back at frame " + std::to_string(timeGoesBackAt + 1) +
+                        ", so a time names no one frame; give --from and --to as frame numbers";
+        return refused;
+    }
+    // Never asked for a time: every point given is a frame number.
+    return ChooseFramesBy(choice, frameCount, [](std::int64_t) -> std::int64_t { return 0; });
+}
+
 std::string DescribeFrames(const ChosenFrames& frames, int count)
 {
     const std::string first = std::to_string(frames.first + 1);

@@ -25,6 +25,8 @@ struct FrameChoice {
     bool all = false;  // a file for every chosen frame, beyond the window's limit
 
     bool Given() const { return from || to || every != 1; }
+    // Whether a point is given as a time rather than a frame number.
+    bool ByTime() const { return (from && !from->number) || (to && !to->number); }
 };
 
 struct ChoiceForVideo {
@@ -39,6 +41,10 @@ ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint
 // frame's, one a frame, in order) until endTime: a time gives the frame on view then.
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::int64_t>& frameTimes,
                             std::int64_t endTime);
+
+// The same for a video whose frames' times go back somewhere, so that only frame numbers name
+// them; timeGoesBackAt: the position where they first do, for the message refusing a time.
+ChoiceForVideo ChooseFramesByNumber(const FrameChoice& choice, int frameCount, int timeGoesBackAt);
 
 // Which frames files 1 to count hold, in words: "frames 2701–3699", "every 10th of 1–9981".
 std::string DescribeFrames(const ChosenFrames& frames, int count);

@@ -17,6 +17,7 @@ public:
     static std::unique_ptr<Demuxer> Open(const std::string& path, int streamIndex, int& fault);
 
     const AVCodecParameters& Parameters() const;
+    AVRational TimeBase() const { return Stream()->time_base; }
 
     // The stream's next packet, in file order. False at the end of the stream, on a read
     // error, or once this run has read more packets than the file could hold, so that no
@@ -27,6 +28,9 @@ public:
     // index does not reach that far back. False when the file can no longer be read, and every
     // Read after it fails for the same cause, Fault's.
     bool SeekToKeyFrame(std::int64_t timestamp);
+    // Goes back to the stream's start by opening the file again, so that what the demuxer
+    // carries from chunk to chunk (a palette) starts afresh. False as for SeekToKeyFrame.
+    bool Restart() { return Load(); }
 
     // Why the last Read or SeekToKeyFrame that gave false did: FFmpeg's error code, AVERROR_EOF
     // at the end of the file; 0 when the packets read reached their limit, or the file, opened

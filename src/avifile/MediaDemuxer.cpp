@@ -1,5 +1,6 @@
 #include "MediaDemuxer.h"
 
+#include "ShownFrames.h"
 #include "Vfw.h"
 
 #include <algorithm>
@@ -9,32 +10,26 @@ namespace {
 
 bool AttachedPicture(const AVStream& stream) { return stream.disposition & AV_DISPOSITION_ATTACHED_PIC; }
 
-// FFmpeg's pick among the video streams, passing over cover art: when its pick is a picture
-// attached to the file, the first other video stream that a decoder reads. The stream's index,
-// or FFmpeg's error code.
-int BestVideoStream(AVFormatContext& format, const AVCodec*& codec)
+// The ffmpeg command's pick among the video streams: the largest picture, ahead of it one that
+// gave packets while the streams were probed, then one marked as the default; cover art last,
+// and the first of equals. The stream's index, or AVERROR_STREAM_NOT_FOUND.
+int BestVideoStream(const AVFormatContext& format)
 {
-    const int best = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (best < 0 || !AttachedPicture(*format.streams[best])) return best;
-    int found = AVERROR_STREAM_NOT_FOUND;
-    for (unsigned i = 0; i < format.nb_streams && found < 0; ++i) {
-        const AVStream& stream = *format.streams[i];
-        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || AttachedPicture(stream)) continue;
-        const int result = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, static_cast<int>(i), -1, &codec, 0);
-        if (result >= 0 || found == AVERROR_STREAM_NOT_FOUND) found = result;
-    }
-    return found;
-}
-
-std::string StreamFailure(int code, const AVFormatContext& format)
-{
-    if (code != AVERROR_DECODER_NOT_FOUND) return "no video stream";
+    int best = AVERROR_STREAM_NOT_FOUND;
+    std::int64_t bestScore = 0;
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const AVStream& stream = *format.streams[i];
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !AttachedPicture(stream))
-            return std::string("no decoder for its codec (") + avcodec_get_name(stream.codecpar->codec_id) + ")";
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        std::int64_t score = static_cast<std::int64_t>(stream.codecpar->width) * stream.codecpar->height +
+                             100'000'000 * !!(stream.event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS) +
+                             5'000'000 * !!(stream.disposition & AV_DISPOSITION_DEFAULT);
+        if (AttachedPicture(stream)) score = 1;
+        if (score > bestScore) {
+            bestScore = score;
+            best = static_cast<int>(i);
+        }
     }
-    return "no decoder for its codec";
+    return best;
 }
 
 }  // namespace
@@ -55,17 +50,23 @@ bool MediaDemuxer::Load(std::string& error)
     packetsRead_ = 0;
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path_.c_str(), nullptr, nullptr); result < 0) {
+        readError_ = result;
         error = "cannot open: " + AVIErrorText(result);
         return false;
     }
     format_.reset(opened);
     if (const int result = avformat_find_stream_info(format_.get(), nullptr); result < 0) {
+        readError_ = result;
         error = "cannot read its streams: " + AVIErrorText(result);
         return false;
     }
-    streamIndex_ = BestVideoStream(*format_, codec_);
+    streamIndex_ = BestVideoStream(*format_);
     if (streamIndex_ < 0) {
-        error = StreamFailure(streamIndex_, *format_);
+        error = "no video stream";
+        return false;
+    }
+    if (const AVCodecID codec = Stream().codecpar->codec_id; !avcodec_find_decoder(codec)) {
+        error = std::string("no decoder for its codec (") + avcodec_get_name(codec) + ")";
         return false;
     }
     for (unsigned i = 0; i < format_->nb_streams; ++i)
@@ -78,7 +79,9 @@ bool MediaDemuxer::Load(std::string& error)
 }
 
 // Packets an edit list leaves out are decoded for the frames after them, but give no frame of
-// their own. A packet without timestamps follows the one before.
+// their own, nor do reference frames that are never shown. Before the first key frame, and
+// before its picture's time, the decoder gives no picture either. A packet without timestamps
+// follows the one before.
 bool MediaDemuxer::LearnPositions(std::string& error)
 {
     const PacketPtr packet(av_packet_alloc());
@@ -86,31 +89,79 @@ bool MediaDemuxer::LearnPositions(std::string& error)
         error = "not enough memory";
         return false;
     }
-    std::int64_t last = 0, latest = 0;
+    const AVCodecID codec = Stream().codecpar->codec_id;
+    struct Shown {
+        std::int64_t timestamp;
+        std::int64_t duration;
+        bool key;
+    };
+    std::vector<Shown> shown;
+    std::int64_t last = 0;
+    std::optional<std::int64_t> lastDts;
+    bool timed = true, dtsInOrder = true;
     while (ReadOne(*packet)) {
         const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE   ? packet->pts
                                        : packet->dts != AV_NOPTS_VALUE ? packet->dts
                                                                        : last + 1;
-        timed_ = timed_ && packet->pts != AV_NOPTS_VALUE;
+        timed = timed && packet->pts != AV_NOPTS_VALUE;
+        if (packet->dts != AV_NOPTS_VALUE) {
+            dtsInOrder = dtsInOrder && (!lastDts || packet->dts > *lastDts);
+            lastDts = packet->dts;
+        }
         last = timestamp;
-        if (packet->flags & AV_PKT_FLAG_KEY) {
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (key) {
             const std::int64_t decoded = packet->dts != AV_NOPTS_VALUE ? std::min(packet->dts, timestamp) : timestamp;
             keyFrames_.push_back({timestamp, decoded, packetsRead_});
         }
         if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            if (positions_.empty() || timestamp >= latest) {
-                latest = timestamp;
-                lastDuration_ = packet->duration;
-            }
-            positions_.push_back(timestamp);
+            const int frames = FramesShownBy(codec, *packet);
+            frameCount_ += frames;
+            if (frames > 0) shown.push_back({timestamp, packet->duration, key});
         }
         ++packetsRead_;
         av_packet_unref(packet.get());
     }
     // A file cut off part-way still has the frames before the cut.
-    readError_.clear();
+    readError_ = 0;
+
+    const auto firstKey = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.key; });
+    const auto from = firstKey == shown.end() ? shown.begin() : firstKey;
+    std::vector<std::int64_t> decodeOrder;
+    std::int64_t latest = 0;
+    for (auto s = from; s != shown.end(); ++s) {
+        if (s->timestamp < from->timestamp) continue;
+        if (decodeOrder.empty() || s->timestamp >= latest) {
+            latest = s->timestamp;
+            lastDuration_ = s->duration;
+        }
+        decodeOrder.push_back(s->timestamp);
+    }
+    ordered_ = timed && dtsInOrder;
+    CheckOrder(decodeOrder);
+    positions_ = std::move(decodeOrder);
     std::sort(positions_.begin(), positions_.end());
+    if (std::adjacent_find(positions_.begin(), positions_.end()) != positions_.end()) ordered_ = false;
     return true;
+}
+
+// Pictures are stored in decoding order: a picture shown before one stored ahead of it comes at
+// most a few pictures later, as many as the codec keeps back. Further back, time went back, as
+// where two recordings were joined; a codec that keeps none back shows them as stored.
+void MediaDemuxer::CheckOrder(const std::vector<std::int64_t>& decodeOrder)
+{
+    constexpr std::size_t kMostHeldBack = 16;
+    const std::size_t heldBack = Stream().codecpar->video_delay > 0 ? kMostHeldBack : 0;
+    std::int64_t latestBefore = 0;  // the latest timestamp more than heldBack pictures back
+    for (std::size_t i = 0; i < decodeOrder.size(); ++i) {
+        if (i > heldBack) latestBefore = std::max(latestBefore, decodeOrder[i - heldBack - 1]);
+        if (i > heldBack && decodeOrder[i] <= latestBefore) {
+            ordered_ = false;
+            disorderedAt_ = static_cast<int>(i);
+            return;
+        }
+    }
+    if (!ordered_) disorderedAt_ = 0;
 }
 
 std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const
@@ -132,7 +183,7 @@ bool MediaDemuxer::ReadOne(AVPacket& packet)
 {
     while (format_) {
         if (const int result = av_read_frame(format_.get(), &packet); result < 0) {
-            if (result != AVERROR_EOF) readError_ = AVIErrorText(result);
+            if (result != AVERROR_EOF) readError_ = result;
             return false;
         }
         if (packet.stream_index == streamIndex_) return true;
@@ -152,6 +203,15 @@ bool MediaDemuxer::Read(AVPacket& packet)
     return true;
 }
 
+int MediaDemuxer::KeyPositionAt(std::int64_t packet) const
+{
+    const auto key =
+        std::find_if(keyFrames_.begin(), keyFrames_.end(), [&](const KeyFrame& k) { return k.packet == packet; });
+    if (key == keyFrames_.end()) return 0;
+    const auto found = std::lower_bound(positions_.begin(), positions_.end(), key->timestamp);
+    return static_cast<int>(found - positions_.begin());
+}
+
 std::int64_t MediaDemuxer::KeyPacketFor(int position) const
 {
     if (position < 0 || position >= FrameCount()) return 0;
@@ -166,7 +226,8 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet)
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
-    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(readError_)) return false;
+    std::string unused;  // the cause is readError_'s
+    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(unused)) return false;
     // The rest of the way is read, not decoded.
     const PacketPtr skipped(av_packet_alloc());
     if (!skipped) return false;

@@ -1,8 +1,11 @@
 #pragma once
-// The packets of the best video stream of a file in any container FFmpeg reads, with the
-// stream's frame positions: the presentation timestamps of its packets, sorted, one position
-// each, as the ffmpeg command writes one frame for each of them. They are learnt by reading
-// every packet once, without decoding, when the file opens.
+// The packets of the best video stream of a file in any container FFmpeg reads, as the ffmpeg
+// command picks it, and what they tell of its frames before any is decoded, learnt by reading
+// every packet once when the file opens: how many frames there can be at most, and where each
+// one lies. The frames themselves are those the decoder gives; where the packets' timestamps
+// are in order, the timestamps of the packets that show a picture, sorted, are those frames'
+// times, and the frames can be reached through the container's index. Where they restart, go
+// back or repeat, only counting the frames from the stream's start finds them.
 #include "FFmpegHandles.h"
 
 #include <cstdint>
@@ -18,19 +21,24 @@ public:
     static std::unique_ptr<MediaDemuxer> Open(const std::string& path, std::string& error);
 
     const AVStream& Stream() const { return *format_->streams[streamIndex_]; }
-    const AVCodec& Codec() const { return *codec_; }
 
-    int FrameCount() const { return static_cast<int>(positions_.size()); }
-    // The position whose timestamp this is; nullopt for a timestamp no packet carries.
+    // The frames the packets may show at most: those the decoder gives are never more.
+    int FrameCount() const { return frameCount_; }
+    // Whether the frames' timestamps are in order, so that each frame's position follows from
+    // its timestamp wherever decoding starts. Without, frames are counted from the stream's start.
+    bool Ordered() const { return ordered_; }
+    // Once a frame counted from the start shows otherwise, the timestamps no longer tell positions.
+    void Disorder() { ordered_ = false; }
+    // Where time first goes back: the position of the first frame out of order.
+    int DisorderedAt() const { return disorderedAt_; }
+    // The position whose timestamp this is, where they are in order; nullopt for a timestamp no
+    // packet carries.
     std::optional<int> PositionOf(std::int64_t timestamp) const;
-    // The presentation timestamp of each position, in the stream's time base.
+    // The presentation timestamp of each frame foreseen, in the stream's time base.
     const std::vector<std::int64_t>& Timestamps() const { return positions_; }
     // When the last frame's time on view ends: its timestamp plus its packet's duration, or
     // plus the frames' mean spacing when the container gives none.
     std::int64_t EndTimestamp() const;
-    // Every packet carries its presentation timestamp, so that each frame finds its position
-    // wherever decoding starts. Without, frames are counted from the stream's start.
-    bool Timed() const { return timed_; }
 
     // The stream's next packet, in file order. False at the end of the stream or on a read
     // error, whose cause ReadError then gives.
@@ -41,12 +49,15 @@ public:
     // The packet (by its count from the stream's start) of the last key frame before position,
     // from which the frames up to it decode.
     std::int64_t KeyPacketFor(int position) const;
+    // The position of the frame of the key frame at that packet.
+    int KeyPositionAt(std::int64_t packet) const;
     // Makes Read give that packet next: through the container's index where it has one, else
     // by reading packets from the start up to it. False when the file can no longer be read;
     // ReadError then says why, unless the stream ended first.
     bool GoToPacket(std::int64_t packet);
 
-    const std::string& ReadError() const { return readError_; }
+    // FFmpeg's error code for the last read that failed; 0 at the end of the stream.
+    int ReadError() const { return readError_; }
 
 private:
     struct KeyFrame {
@@ -58,15 +69,17 @@ private:
     explicit MediaDemuxer(std::string path) : path_(std::move(path)) { }
     bool Load(std::string& error);
     bool LearnPositions(std::string& error);
+    void CheckOrder(const std::vector<std::int64_t>& decodeOrder);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);
     bool ReadOne(AVPacket& packet);
 
     std::string path_;
     FormatContextPtr format_;
     int streamIndex_ = -1;
-    const AVCodec* codec_ = nullptr;
     bool indexed_ = false;
-    bool timed_ = true;
+    bool ordered_ = true;
+    int disorderedAt_ = 0;
+    int frameCount_ = 0;
 
     std::vector<std::int64_t> positions_;
     std::vector<KeyFrame> keyFrames_;  // in file order
@@ -74,7 +87,7 @@ private:
 
     PacketPtr pending_;  // read while finding where a seek landed, given out next
     std::int64_t packetsRead_ = 0;
-    std::string readError_;
+    int readError_ = 0;
 };
 
 }  // namespace avifile

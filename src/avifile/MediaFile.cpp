@@ -1,13 +1,22 @@
 #include "MediaFile.h"
 
 #include "DibConverter.h"
+#include "DisplayRotation.h"
+#include "FrameDecoder.h"
 #include "HeldFrame.h"
-#include "MediaDecoder.h"
-#include "MediaDemuxer.h"
+#include "MediaPackets.h"
 
 #include <algorithm>
 
 namespace avifile {
+
+// The stream's display matrix, and the memory each frame is turned into.
+struct Turning {
+    explicit Turning(const AVStream& stream) : rotation(stream), turned(av_frame_alloc()) { }
+    DisplayRotation rotation;
+    FramePtr turned;
+};
+
 namespace {
 
 constexpr int kMaxFrameSide = 16384;
@@ -15,6 +24,8 @@ constexpr int kMaxFrameSide = 16384;
 // Damaged files make FFmpeg's demuxers and decoders complain at length; our callers learn of
 // failures from our results.
 void QuietFFmpeg() { av_log_set_level(AV_LOG_QUIET); }
+
+bool SideAccepted(int side) { return side > 0 && side <= kMaxFrameSide; }
 
 }  // namespace
 
@@ -36,47 +47,83 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
 {
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
-    video->demuxer_ = MediaDemuxer::Open(path, error);
-    if (!video->demuxer_) return nullptr;
-    video->decoder_ = MediaDecoder::Open(*video->demuxer_, threads, error);
-    if (!video->decoder_) return nullptr;
-
-    const AVCodecParameters& parameters = *video->demuxer_->Stream().codecpar;
-    if (parameters.width <= 0 || parameters.height <= 0 || parameters.width > kMaxFrameSide ||
-        parameters.height > kMaxFrameSide) {
+    auto demuxer = MediaDemuxer::Open(path, error);
+    if (!demuxer) return nullptr;
+    video->packets_ = std::make_unique<MediaPackets>(std::move(demuxer));
+    const MediaDemuxer& packets = video->packets_->Demuxer();
+    const AVCodecParameters& parameters = video->packets_->Parameters();
+    if (!SideAccepted(parameters.width) || !SideAccepted(parameters.height)) {
         error = "its frame size " + std::to_string(parameters.width) + " × " + std::to_string(parameters.height) +
                 " is not one of 1 to 16384 pixels a side";
         return nullptr;
     }
-    const bool swapped = video->decoder_->Rotation().SwapsSize();
-    video->format_ =
-        swapped ? Dib24Format(parameters.height, parameters.width) : Dib24Format(parameters.width, parameters.height);
+    int fault = 0;
+    video->decoder_ =
+        FrameDecoder::Open(*video->packets_, threads, FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), fault);
+    if (!video->decoder_) {
+        error = "cannot open its decoder: " + AVIErrorText(fault);
+        return nullptr;
+    }
+    video->turning_ = std::make_unique<Turning>(packets.Stream());
+    if (!video->turning_->turned) {
+        error = "not enough memory";
+        return nullptr;
+    }
+
+    // Every frame is written at the first one's size, as the ffmpeg command scales a stream
+    // whose size changes; without a first frame, the container's size stands.
+    int width = parameters.width, height = parameters.height;
+    if (const AVFrame* first = video->decoder_->FrameAt(0);
+        first && SideAccepted(first->width) && SideAccepted(first->height)) {
+        width = first->width;
+        height = first->height;
+    }
+    const bool swapped = video->turning_->rotation.SwapsSize();
+    video->format_ = swapped ? Dib24Format(height, width) : Dib24Format(width, height);
     video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}});
 
-    const std::vector<std::int64_t>& timestamps = video->demuxer_->Timestamps();
-    const AVRational timeBase = video->demuxer_->Stream().time_base;
+    if (!packets.Ordered()) return video;
+    const std::vector<std::int64_t>& timestamps = packets.Timestamps();
+    const AVRational timeBase = packets.Stream().time_base;
     const auto nanoseconds = [&](std::int64_t timestamp) {
         return av_rescale_q(timestamp - timestamps.front(), timeBase, AVRational{1, 1'000'000'000});
     };
     for (const std::int64_t timestamp : timestamps) video->times_.push_back(nanoseconds(timestamp));
-    if (!timestamps.empty())
-        video->endTime_ = std::max(nanoseconds(video->demuxer_->EndTimestamp()), video->times_.back() + 1);
+    if (!timestamps.empty()) video->endTime_ = std::max(nanoseconds(packets.EndTimestamp()), video->times_.back() + 1);
     return video;
 }
 
 MediaVideo::~MediaVideo() = default;
 
-int MediaVideo::FrameCount() const { return demuxer_->FrameCount(); }
+int MediaVideo::FrameCount() const { return packets_->Demuxer().FrameCount(); }
+
+bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
+
+int MediaVideo::TimeGoesBackAt() const { return packets_->Demuxer().DisorderedAt(); }
+
+bool MediaVideo::Ended() const { return decoder_->Ended(); }
+
+int MediaVideo::PicturesLost() const { return decoder_->Failures(); }
+
+std::string MediaVideo::LossCause() const { return AVIErrorText(decoder_->LastFailure()); }
 
 PDECODEDFRAME MediaVideo::Decode(int position)
 {
     const AVFrame* decoded = decoder_->FrameAt(position);
-    if (!decoded) return nullptr;
+    if (!decoded) {
+        const int fault =
+            decoder_->Fault() != 0 && decoder_->Fault() != AVERROR_EOF ? decoder_->Fault() : decoder_->LastFailure();
+        lastError_ = AVIErrorText(fault);
+        return nullptr;
+    }
+    const DisplayRotation& rotation = turning_->rotation;
+    if (!rotation.None()) {
+        if (!rotation.Apply(*decoded, *turning_->turned, lastError_)) return nullptr;
+        decoded = turning_->turned.get();
+    }
     auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), conversion_});
     if (!held->frame || av_frame_ref(held->frame.get(), decoded) < 0) return nullptr;
     return held.release();
 }
-
-const std::string& MediaVideo::LastError() const { return decoder_->LastError(); }
 
 }  // namespace avifile

@@ -1,9 +1,10 @@
 #pragma once
 // Videos in any container FFmpeg reads (MP4, QuickTime, Matroska, WebM, MPEG-TS, ...), for
 // callers that see no FFmpeg type. Which container a file is, is known by its content, never by
-// its name. A video's frames are its best video stream's, cover art passed over: one position
-// for each frame the stream gives, once, in presentation order, as the ffmpeg command writes
-// them with -fps_mode passthrough, turned upright as the stream's display matrix says.
+// its name. A video's frames are its best video stream's, as the ffmpeg command picks it: one
+// position for each frame its decoder gives, once, in the order it gives them, as the ffmpeg
+// command writes them with -fps_mode passthrough, at the first frame's size, turned upright as
+// the stream's display matrix says.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@ struct HeldFrameConversion;
 
 namespace avifile {
 
-class MediaDemuxer;
-class MediaDecoder;
+class MediaPackets;
+class FrameDecoder;
+struct Turning;
 
 struct ContainerProbe {
     bool avi = false;  // FFmpeg reads the file as AVI
@@ -26,20 +28,25 @@ ContainerProbe ProbeContainer(const std::string& path);
 
 class MediaVideo {
 public:
-    // Reads every packet of the stream once, without decoding, to learn its frames' positions
-    // and times. threads: for the decoder, 0 for FFmpeg's own choice from the cores. Null with
-    // the cause in error, in FFmpeg's words where FFmpeg failed.
+    // Reads every packet of the stream once, without decoding, to learn what it can of its
+    // frames, then decodes the first. threads: for the decoder, 0 for FFmpeg's own choice from
+    // the cores. Null with the cause in error, in FFmpeg's words where FFmpeg failed.
     static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, std::string& error);
     ~MediaVideo();
     MediaVideo(const MediaVideo&) = delete;
     MediaVideo& operator=(const MediaVideo&) = delete;
 
-    // The frames' size as shown, turned.
+    // The frames' size as shown, turned: the first frame's.
     int Width() const { return format_.biWidth; }
     int Height() const { return format_.biHeight; }
+    // The frames there can be at most; the decoder may give fewer.
     int FrameCount() const;
-    // Each position's time, in nanoseconds from the first frame's, and when the last frame's
-    // time on view ends.
+    // Whether the frames' times are in order, so that a time names a frame. Where they are not,
+    // the position of the first frame whose time goes back.
+    bool TimesInOrder() const;
+    int TimeGoesBackAt() const;
+    // Where times are in order: each position's time, in nanoseconds from the first frame's,
+    // and when the last frame's time on view ends.
     const std::vector<std::int64_t>& FrameTimes() const { return times_; }
     std::int64_t EndTime() const { return endTime_; }
 
@@ -47,15 +54,24 @@ public:
     // converted with AVIDecodedFrameConvertInto into pixel rows as AVIStreamGetFrameInto writes
     // them. Null when it cannot be read or decoded.
     PDECODEDFRAME Decode(int position);
+    // The last Decode gave null because the video's frames ended before position.
+    bool Ended() const;
     // Why the last frame that could not be read could not.
-    const std::string& LastError() const;
+    const std::string& LastError() const { return lastError_; }
+    // Packets that gave no frame since a picture in them failed to decode, which the frames
+    // after them are numbered without, as the ffmpeg command numbers them; FFmpeg's words for
+    // the last such failure.
+    int PicturesLost() const;
+    std::string LossCause() const;
 
 private:
     MediaVideo() = default;
 
-    std::unique_ptr<MediaDemuxer> demuxer_;
-    std::unique_ptr<MediaDecoder> decoder_;
+    std::unique_ptr<MediaPackets> packets_;
+    std::unique_ptr<FrameDecoder> decoder_;
+    std::unique_ptr<Turning> turning_;
     BITMAPINFOHEADER format_{};
+    std::string lastError_;
     std::vector<std::int64_t> times_;
     std::int64_t endTime_ = 0;
     std::shared_ptr<HeldFrameConversion> conversion_;

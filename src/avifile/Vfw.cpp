@@ -1,11 +1,12 @@
 #include "Vfw.h"
 
+#include "AviPackets.h"
 #include "Demuxer.h"
 #include "DibConverter.h"
 #include "FileStart.h"
 #include "HeldFrame.h"
 #include "RiffHeader.h"
-#include "VideoDecoder.h"
+#include "FrameDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,10 +40,9 @@ bool FrameSideAccepted(std::uint32_t side) { return side <= kMaxFrameSide; }
 // What the stream and each of its readers share: the demuxer, the decoder with its state
 // between frames, and the frame memory, so that a reader made for one frame costs nothing.
 struct VideoSource {
-    std::unique_ptr<Demuxer> demuxer;
-    std::int64_t firstTimestamp = 0;
+    std::unique_ptr<AviPackets> packets;
     std::int64_t length = 0;
-    std::unique_ptr<VideoDecoder> decoder;  // made by the first reader
+    std::unique_ptr<FrameDecoder> decoder;  // made by the first reader
     int decoderThreads = 0;
     DibConverter converter;
 };
@@ -118,8 +118,7 @@ std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const Riff
         static_cast<std::uint32_t>(parameters.height) != header.main.height)
         return nullptr;
     auto source = std::make_shared<VideoSource>();
-    source->demuxer = std::move(demuxer);
-    source->firstTimestamp = streams[headerIndex].start;
+    source->packets = std::make_unique<AviPackets>(std::move(demuxer), streams[headerIndex].start);
     source->length = streams[headerIndex].length;
     return source;
 }
@@ -238,10 +237,10 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
     if (!stream || !stream->video || !wanted || !WantedFormatSupported(*wanted)) return nullptr;
     VideoSource& video = *stream->video;
     if (!video.decoder) {
-        const AVCodecParameters& parameters = video.demuxer->Parameters();
+        const AVCodecParameters& parameters = video.packets->Parameters();
         int fault = 0;
-        video.decoder = VideoDecoder::Open(*video.demuxer, video.firstTimestamp, parameters.width, parameters.height,
-                                           video.decoderThreads, fault);
+        video.decoder = FrameDecoder::Open(*video.packets, video.decoderThreads,
+                                           FrameDecoder::MaxPixelsFor(parameters.width, parameters.height), fault);
         if (!video.decoder) return FailedFor<PGETFRAME>(fault, nullptr);
     }
     return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted, nullptr}).release();
@@ -254,7 +253,7 @@ const AVFrame* DecodedFrame(PGETFRAME reader, long position)
 {
     lastError = 0;
     if (!reader || position < 0 || position >= reader->video->length) return nullptr;
-    VideoDecoder& decoder = *reader->video->decoder;
+    FrameDecoder& decoder = *reader->video->decoder;
     const AVFrame* frame = decoder.FrameAt(position);
     return frame ? frame : FailedFor<const AVFrame*>(decoder.Fault(), nullptr);
 }
@@ -319,7 +318,8 @@ void AVIDecodedFrameRelease(PDECODEDFRAME frame)
 
 bool AVIStreamEveryFrameKey(PAVISTREAM stream)
 {
-    return stream && stream->video && stream->video->demuxer->EveryPictureKey();
+    return stream && stream->video && stream->video->packets->Chunks().EveryPictureKey() &&
+           !stream->video->packets->PaletteMayChange();
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader)

@@ -12,11 +12,12 @@ namespace {
 constexpr std::size_t kWaitingPerReader = 2;
 
 // A frame converted by its reader, or held for the taker's thread to convert; neither when it
-// could not be read.
+// could not be read, or when the video's frames ended before it.
 struct Decoded {
     int file;
     std::shared_ptr<const FrameBuffer> frame;
     avifile::DecodedFramePtr held;
+    bool ended = false;
 };
 using DecodedQueue = BoundedQueue<Decoded>;
 
@@ -52,7 +53,9 @@ void DecodeShare(Share& share, const Run& run)
             } else {
                 decoded.held = share.reader.Decode(run.frames.PositionOf(file));
             }
-            if (!share.queue.Push(std::move(decoded))) break;
+            const bool ended = !decoded.frame && !decoded.held && share.reader.Ended();
+            decoded.ended = ended;
+            if (!share.queue.Push(std::move(decoded)) || ended) break;
         }
     } catch (...) {
         share.failure = std::current_exception();
@@ -98,7 +101,10 @@ bool DecodeInTurn(FrameReader& reader, const Run& run, const FrameTaker& take)
     for (int file = 0; file < run.files; ++file) {
         if (run.stopAsked()) return false;
         std::shared_ptr<FrameBuffer> frame = run.pool.Take();
-        if (!reader.ReadInto(run.frames.PositionOf(file), *frame)) frame = nullptr;
+        if (!reader.ReadInto(run.frames.PositionOf(file), *frame)) {
+            if (reader.Ended()) break;
+            frame = nullptr;
+        }
         if (!take(file, std::move(frame))) return false;
     }
     return !run.stopAsked();
@@ -125,6 +131,7 @@ bool DecodeInFileOrder(const std::vector<std::unique_ptr<FrameReader>>& readers,
         if (stopAsked()) return false;
         std::optional<Decoded> decoded = shares[static_cast<std::size_t>(file % count)]->queue.Pop();
         if (!decoded) break;  // its reader stopped: asked to, or failed
+        if (decoded->ended) break;
         std::shared_ptr<const FrameBuffer> frame =
             decoded->held ? Converted(decoded->held, pool) : std::move(decoded->frame);
         if (!take(decoded->file, std::move(frame))) return false;

@@ -30,6 +30,12 @@ avifile::DecodedFramePtr FrameReader::Decode(int position)
     return avifile::DecodedFramePtr(AVIStreamGetDecodedFrame(frames_.get(), position));
 }
 
+bool FrameReader::Ended() const { return media_ && media_->Ended(); }
+
+int FrameReader::PicturesLost() const { return media_ ? media_->PicturesLost() : 0; }
+
+std::string FrameReader::LossCause() const { return media_ ? media_->LossCause() : ""; }
+
 std::string FrameReader::LastError() const { return media_ ? media_->LastError() : ""; }
 
 bool FrameReader::ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuffer& frame)

@@ -28,6 +28,15 @@ public:
     avifile::DecodedFramePtr Decode(int position);
     static bool ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuffer& frame);
 
+    // The last frame that could not be read lies past the video's end, which only the decoder
+    // finds in containers other than AVI.
+    bool Ended() const;
+
+    // In containers other than AVI: pictures that failed to decode and so have no frame, and
+    // FFmpeg's words for the last failure.
+    int PicturesLost() const;
+    std::string LossCause() const;
+
     // Why the last frame that could not be read could not, where the video-file layer says.
     std::string LastError() const;
 

@@ -55,8 +55,8 @@ const std::string& Made()
         for (const Video& video : Videos()) recipe += video.name + ": " + video.make + "\n";
         return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
             for (const Video& video : Videos()) {
-                const std::string command = "cd '" + draft + "' && ffmpeg -nostdin -hide_banner -loglevel error -y " +
-                                            video.make + " '" + video.name + "'";
+                const std::string command =
+                    "cd '" + draft + "' && " + avitest::FfmpegCommand(video.make + " '" + video.name + "'");
                 if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + video.name);
                 if (!avitest::WritePassthroughFrames(draft + "/" + video.name, draft + "/" + video.name + ".frames"))
                     throw std::runtime_error("ffmpeg cannot extract " + video.name);
@@ -185,7 +185,9 @@ TEST_F(ContainersTest, AnAviNamedOtherwiseKeepsItsIndexPositions)
 
 // A frame that cannot be decoded keeps its place and repeats the frame before, as in AVI files;
 // a video of which none decodes is a failure with FFmpeg's cause, leaving no folder.
-TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
+// A picture that does not decode gives no frame, and the frames after it are numbered on as the
+// ffmpeg command numbers them; what was lost is said.
+TEST_F(ContainersTest, PicturesThatDoNotDecodeAreSaidAndTakeNoFrameNumber)
 {
     ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 8 -c:v mjpeg frames.mkv"));
     const Bytes whole = ReadFile("frames.mkv");
@@ -204,12 +206,16 @@ TEST_F(ContainersTest, FramesThatDoNotDecodeAreSaidAndRepeatTheOneBefore)
     };
     WriteFile("fifth.mkv", spoiled(5));
     const CommandResult run = Run({"fifth.mkv"});
-    const std::string said = "1 frame (5) could not be read; its file repeats the frame before";
+    const std::string said = "1 picture could not be decoded (Invalid data found when processing input); the files "
+                             "hold the frames that could, numbered in turn";
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "fifth.mkv: 8 files written to " + (folder_ / "home/fifth").string() + "/; " + said + "\n");
+    EXPECT_EQ(run.out, "fifth.mkv: 7 files written to " + (folder_ / "home/fifth").string() + "/; " + said + "\n");
     EXPECT_EQ(run.err, "avi2bmp: fifth.mkv: " + said + "\n");
-    EXPECT_EQ(ReadFile("home/fifth/0005.bmp"), ReadFile("home/fifth/0004.bmp"));
-    EXPECT_NE(ReadFile("home/fifth/0006.bmp"), ReadFile("home/fifth/0004.bmp"));
+    ASSERT_TRUE(avitest::WritePassthroughFrames("fifth.mkv", "theirs"));
+    ASSERT_EQ(FilesIn("theirs").size(), 7u);
+    for (int file = 1; file <= 7; ++file)
+        EXPECT_EQ(ReadFile("home/fifth/" + FrameFileName(file - 1)), ReadFile("theirs/" + FrameFileName(file - 1)))
+            << "file " << file;
 
     WriteFile("none.mkv", spoiled(0));
     const CommandResult none = Run({"none.mkv"});

@@ -1,0 +1,88 @@
+#include "AviPackets.h"
+
+#include <algorithm>
+
+namespace avifile {
+
+AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp)
+    : demuxer_(std::move(demuxer)), firstTimestamp_(firstTimestamp),
+      palettes_(demuxer_->Parameters().bits_per_coded_sample > 0 && demuxer_->Parameters().bits_per_coded_sample <= 8)
+{ }
+
+std::optional<std::int64_t> AviPackets::PictureFor(std::int64_t position) const
+{
+    const auto chunk = demuxer_->PictureChunkFor(firstTimestamp_ + position);
+    if (!chunk) return std::nullopt;
+    return *chunk - firstTimestamp_;
+}
+
+// Behind what was decoded already, or beyond a key frame that the packets read so far do not
+// reach: jumping there is cheaper than decoding through. A stream whose palette changes is
+// only decoded forward, so that every picture gets the palette the chunks before it set.
+bool AviPackets::WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const
+{
+    if (reached && position < *reached) return true;
+    if (palettes_) return false;
+    const auto key = demuxer_->KeyFrameAtOrBefore(firstTimestamp_ + position);
+    return key && *key - firstTimestamp_ > lastFed_ + 1;
+}
+
+bool AviPackets::JumpTo(std::int64_t position)
+{
+    runStart_.reset();
+    lastFed_ = lastOut_ = -1;
+    unplaced_.clear();
+    withoutPicture_.clear();
+    return palettes_ ? demuxer_->Restart() : demuxer_->SeekToKeyFrame(firstTimestamp_ + position);
+}
+
+void AviPackets::Fed(const AVPacket& packet, bool taken)
+{
+    lastFed_ = packet.dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet.dts - firstTimestamp_;
+    // The run starts with the first packet taken: a refused first one would otherwise shift the
+    // decoder's delay, and with it every frame's position, by one.
+    if (!runStart_ && taken) runStart_ = lastFed_;
+    if (runStart_) unplaced_.push_back({lastFed_, taken});
+}
+
+// A frame is the picture of the packet fed delay_ packets before the one its timestamp names,
+// however many empty chunks lie between them. Frames drained at the stream's end carry no
+// timestamp: they are the pictures of the packets left, in the order fed. Positions only grow,
+// whatever a damaged stream's timestamps say.
+std::int64_t AviPackets::Place(const AVFrame& frame)
+{
+    auto picture = unplaced_.begin();
+    std::optional<std::ptrdiff_t> fedBefore;
+    if (frame.pkt_dts != AV_NOPTS_VALUE) {
+        const auto fedWith = std::find_if(unplaced_.begin(), unplaced_.end(), [&](const Chunk& chunk) {
+            return chunk.position == frame.pkt_dts - firstTimestamp_;
+        });
+        if (fedWith != unplaced_.end()) {
+            fedBefore = fedWith - unplaced_.begin();
+            if (!delay_) delay_ = *fedBefore;
+            picture = fedWith - std::min(*delay_, *fedBefore);
+        }
+    }
+    // Without a timestamp on the first frame there is nothing to count: frames then follow one another.
+    if (!delay_) delay_ = 0;
+    std::int64_t position = lastOut_ + 1;
+    if (picture != unplaced_.end()) {
+        position = std::max(position, picture->position);
+        // The packets before it whose pictures never came out stay missing.
+        for (auto passed = unplaced_.begin(); passed != picture; ++passed)
+            if (passed->taken) withoutPicture_.insert(passed->position);
+        unplaced_.erase(unplaced_.begin(), picture + 1);
+    }
+    lastOut_ = position;
+    return position;
+}
+
+bool AviPackets::TookWithoutPicture(std::int64_t position, bool drained) const
+{
+    if (withoutPicture_.contains(position)) return true;
+    return drained && std::any_of(unplaced_.begin(), unplaced_.end(), [&](const Chunk& chunk) {
+               return chunk.position == position && chunk.taken;
+           });
+}
+
+}  // namespace avifile

@@ -1,0 +1,66 @@
+#pragma once
+// An AVI file's video stream as the frame decoder reads it: positions are the stream's chunks,
+// counted from the stream header's start value, an empty chunk repeating the picture before it,
+// and each frame the decoder gives belongs to the chunk its timestamps point back to.
+#include "Demuxer.h"
+#include "PacketSource.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace avifile {
+
+class AviPackets : public PacketSource {
+public:
+    AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp);
+
+    const Demuxer& Chunks() const { return *demuxer_; }
+    // Its pictures then decode right only from the stream's start on.
+    bool PaletteMayChange() const { return palettes_; }
+
+    const AVCodecParameters& Parameters() const override { return demuxer_->Parameters(); }
+    AVRational TimeBase() const override { return demuxer_->TimeBase(); }
+    bool Read(AVPacket& packet) override { return demuxer_->Read(packet); }
+    int Fault() const override { return demuxer_->Fault(); }
+    std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
+    bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
+    bool JumpTo(std::int64_t position) override;
+    std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    void Fed(const AVPacket& packet, bool taken) override;
+    std::int64_t Place(const AVFrame& frame) override;
+    bool TookWithoutPicture(std::int64_t position, bool drained) const override;
+
+private:
+    struct Chunk {
+        std::int64_t position;
+        bool taken;
+    };
+
+    std::unique_ptr<Demuxer> demuxer_;
+    std::int64_t firstTimestamp_;
+    // A palette change lies in a chunk of its own, which only reading from the start passes
+    // on to the picture after it, wherever a reader starts.
+    bool palettes_;
+    // How many packets a frame comes out after its own: frames carry the timestamp of the
+    // packet that was fed when they came out, whatever order the codec stores pictures in.
+    // Counted in packets, not in timestamps, since empty chunks need not lie evenly between
+    // them. Learnt from the stream's first frame.
+    std::optional<std::ptrdiff_t> delay_;
+
+    // Since the last jump: the position of the first packet the decoder took, of the last fed,
+    // and of the last frame out.
+    std::optional<std::int64_t> runStart_;
+    std::int64_t lastFed_ = -1;
+    std::int64_t lastOut_ = -1;
+    // The packets fed since the run started whose pictures have not come out, in the order fed:
+    // what a frame's timestamp counts back from, and where the frames drained at the stream's
+    // end, which carry none, belong.
+    std::deque<Chunk> unplaced_;
+    // The positions of packets taken whose picture never came, passed over by a later one.
+    std::set<std::int64_t> withoutPicture_;
+};
+
+}  // namespace avifile

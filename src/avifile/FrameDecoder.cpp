@@ -1,0 +1,177 @@
+#include "FrameDecoder.h"
+
+#include <algorithm>
+
+namespace avifile {
+namespace {
+
+}  // namespace
+
+// Decoders add edges around their pictures (MPEG-4 part 2 some 16 pixels a side) and align
+// rows for their vector code; leave room for that, and no more. MPEG-4 part 2 also checks its
+// edge-emulation block, 280 rows of one padded picture row each, against the same limit, which
+// frames lower than 152 rows would not pass.
+std::int64_t FrameDecoder::MaxPixelsFor(int width, int height)
+{
+    constexpr std::int64_t kEdge = 64;
+    constexpr std::int64_t kEdgeEmulationRows = 280;
+    return (width + 2 * kEdge + 63) / 64 * 64 * std::max<std::int64_t>(height + 2 * kEdge, kEdgeEmulationRows);
+}
+
+namespace {
+
+std::unique_ptr<FrameDecoder> Refused(int& fault, int code)
+{
+    fault = code;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels,
+                                                 int& fault)
+{
+    const AVCodecParameters& parameters = source.Parameters();
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+    if (!codec) return Refused(fault, AVERROR_DECODER_NOT_FOUND);
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context) return Refused(fault, AVERROR(ENOMEM));
+    if (const int result = avcodec_parameters_to_context(context.get(), &parameters); result < 0)
+        return Refused(fault, result);
+    // As the ffmpeg command has it, so that frames carry the timestamps their packets had.
+    context->pkt_timebase = source.TimeBase();
+    context->thread_count = threads;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (maxPixels > 0) context->max_pixels = maxPixels;
+    if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0) return Refused(fault, result);
+
+    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context)));
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
+    fault = 0;
+    // The first frame from the stream's start tells the source how its frames come out.
+    decoder->DecodeNext();
+    return decoder;
+}
+
+FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec)
+    : source_(source), codec_(std::move(codec)), packet_(av_packet_alloc()), shown_(av_frame_alloc()),
+      ahead_(av_frame_alloc())
+{ }
+
+const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
+{
+    fault_ = 0;
+    ended_ = false;
+    const auto picture = source_.PictureFor(position);
+    if (!picture) return nullptr;
+    const std::int64_t wanted = *picture;
+    if (source_.WorthJumping(wanted, Reached())) Jump(wanted);
+    std::optional<std::int64_t> landed;
+    for (;;) {
+        if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
+        // Pictures shown before their key frame need the key frame before it: when the frames
+        // decoded since the jump began past wanted, go back one key frame, as long as that
+        // gets us further back.
+        const auto start = source_.RunStart();
+        const bool startedPast = !shownAt_ && aheadAt_ && start && *start > 0 && (!landed || *start < *landed);
+        if (!startedPast) break;
+        landed = start;
+        Jump(*landed - 1);
+    }
+    if (RepeatsTheOneBefore(wanted)) return shown_.get();
+    ended_ = drained_ && !aheadAt_;
+    return nullptr;
+}
+
+// Decoded frames pass one by one until the one at position; past it, that frame is missing.
+const AVFrame* FrameDecoder::DecodeUpTo(std::int64_t position)
+{
+    for (;;) {
+        if (shownAt_ == position) return shown_.get();
+        if (!aheadAt_ && !DecodeNext()) return nullptr;
+        if (*aheadAt_ > position) return nullptr;
+        av_frame_unref(shown_.get());
+        av_frame_move_ref(shown_.get(), ahead_.get());
+        shownAt_ = aheadAt_;
+        aheadAt_.reset();
+    }
+}
+
+// A packet the decoder took without complaint and without a picture of its own (a screen
+// capture's "nothing changed") leaves the picture before it on view.
+bool FrameDecoder::RepeatsTheOneBefore(std::int64_t position) const
+{
+    const bool failed = fault_ != 0 && fault_ != AVERROR_EOF;
+    return !failed && shownAt_ && *shownAt_ < position && source_.TookWithoutPicture(position, drained_);
+}
+
+bool FrameDecoder::DecodeNext()
+{
+    for (;;) {
+        const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
+        if (result == 0) {
+            aheadAt_ = source_.Place(*ahead_);
+            return true;
+        }
+        if (result == AVERROR_EOF) {
+            drained_ = true;
+            return false;
+        }
+        // The decoder wants more input, or a picture failed to decode and its frame stays missing.
+        if (result != AVERROR(EAGAIN)) Note(result);
+        if (!Feed()) return false;
+    }
+}
+
+bool FrameDecoder::Feed()
+{
+    if (draining_) return false;
+    while (source_.Read(*packet_)) {
+        // An empty packet would tell the decoder that the stream ended.
+        if (packet_->size == 0) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
+        const int result = avcodec_send_packet(codec_.get(), packet_.get());
+        if (result < 0) Note(result);
+        source_.Fed(*packet_, result >= 0);
+        av_packet_unref(packet_.get());
+        return true;
+    }
+    Note(source_.Fault());
+    draining_ = true;
+    // Told so, the decoder gives out the pictures it holds; when it cannot be told, nothing comes.
+    if (const int result = avcodec_send_packet(codec_.get(), nullptr); result < 0) {
+        Note(result);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> FrameDecoder::Reached() const { return shownAt_ ? shownAt_ : aheadAt_; }
+
+void FrameDecoder::Jump(std::int64_t position)
+{
+    // When even that fails the source reads nothing more, and every frame comes out missing
+    // for its cause.
+    if (!source_.JumpTo(position)) Note(source_.Fault());
+    avcodec_flush_buffers(codec_.get());
+    av_frame_unref(shown_.get());
+    av_frame_unref(ahead_.get());
+    shownAt_.reset();
+    aheadAt_.reset();
+    draining_ = drained_ = false;
+}
+
+// The end of the file often follows from a failure before it, which then says more.
+void FrameDecoder::Note(int fault)
+{
+    if (fault != 0 && fault != AVERROR_EOF) {
+        ++failures_;
+        lastFailure_ = fault;
+    }
+    if (fault_ == 0 || (fault_ == AVERROR_EOF && fault != 0)) fault_ = fault;
+}
+
+}  // namespace avifile

@@ -1,0 +1,69 @@
+#pragma once
+// Frames of one video stream by their position, for every container kind: one loop that feeds
+// the stream's packets to FFmpeg's decoder and takes its frames, over a packet source that says
+// where each frame belongs. The decoder's state lives here between calls, so frames asked for in
+// order cost one decode each; a jump backwards, or past the next key frame, goes to the key frame
+// before the frame wanted and decodes forward.
+#include "FFmpegHandles.h"
+#include "PacketSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace avifile {
+
+class FrameDecoder {
+public:
+    // threads: 0 for FFmpeg's own choice from the cores. maxPixels bounds what the decoder may
+    // allocate for one picture, whatever a damaged frame claims. The first frame is decoded
+    // already, so that its size is known and asking for it costs nothing. Null when FFmpeg has no
+    // decoder for the stream's codec or cannot open one, with fault set to its error code
+    // (AVERROR_DECODER_NOT_FOUND for the first).
+    static std::unique_ptr<FrameDecoder> Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault);
+    // The limit for pictures of width x height, with room for what decoders add around them.
+    static std::int64_t MaxPixelsFor(int width, int height);
+
+    // The frame on view at position. Null when no frame can be given there; Fault and Ended then
+    // say why. Valid until the next call.
+    const AVFrame* FrameAt(std::int64_t position);
+    // FFmpeg's error code for the last FrameAt that gave null: the first failure met on the way
+    // there (a packet refused, a picture that did not decode, a read or a jump that failed), the
+    // end of the file only when nothing failed before it. 0 when nothing failed.
+    int Fault() const { return fault_; }
+    // The last FrameAt gave null because the stream ended before any frame reached position.
+    bool Ended() const { return ended_; }
+    // Since the decoder opened: how many packets it refused or pictures failed to decode, and
+    // FFmpeg's error code for the last of them.
+    int Failures() const { return failures_; }
+    int LastFailure() const { return lastFailure_; }
+
+private:
+    FrameDecoder(PacketSource& source, CodecContextPtr codec);
+
+    const AVFrame* DecodeUpTo(std::int64_t position);
+    bool RepeatsTheOneBefore(std::int64_t position) const;
+    bool DecodeNext();
+    bool Feed();
+    std::optional<std::int64_t> Reached() const;
+    void Jump(std::int64_t position);
+    void Note(int fault);
+
+    PacketSource& source_;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+
+    FramePtr shown_;  // the frame last reached, at shownAt_
+    std::optional<std::int64_t> shownAt_;
+    FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
+    std::optional<std::int64_t> aheadAt_;
+
+    bool draining_ = false;  // the decoder has been told the stream ended
+    bool drained_ = false;  // and has given every frame it held
+    int fault_ = 0;  // since FrameAt was called
+    bool ended_ = false;
+    int failures_ = 0;
+    int lastFailure_ = 0;
+};
+
+}  // namespace avifile

@@ -1,0 +1,43 @@
+#pragma once
+// A video stream of a container other than AVI as the frame decoder reads it: its frames are
+// those the decoder gives, numbered in the order it gives them from the stream's start. Where
+// the packets' timestamps are in order, a jump to a key frame numbers the frames after it by
+// their timestamps instead, and the numbers counted from the start check that they agree.
+#include "MediaDemuxer.h"
+#include "PacketSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace avifile {
+
+class MediaPackets : public PacketSource {
+public:
+    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer) : demuxer_(std::move(demuxer)) { }
+
+    const MediaDemuxer& Demuxer() const { return *demuxer_; }
+
+    const AVCodecParameters& Parameters() const override { return *demuxer_->Stream().codecpar; }
+    AVRational TimeBase() const override { return demuxer_->Stream().time_base; }
+    bool Read(AVPacket& packet) override;
+    int Fault() const override { return fault_; }
+    std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
+    bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
+    bool JumpTo(std::int64_t position) override;
+    std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    void Fed(const AVPacket&, bool) override { }
+    std::int64_t Place(const AVFrame& frame) override;
+    bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
+
+private:
+    std::unique_ptr<MediaDemuxer> demuxer_;
+    int fault_ = 0;
+    // Since the last jump: where decoding started, whether that was the stream's start, and
+    // the position of the frame out last.
+    std::int64_t runStart_ = 0;
+    bool fromStart_ = true;
+    std::int64_t lastOut_ = -1;
+};
+
+}  // namespace avifile

@@ -1,0 +1,48 @@
+#pragma once
+// What the one frame decoder needs of a container kind: the stream's packets, a way back to a
+// key frame, and the position each frame the decoder gives takes. AVI files place frames by
+// their index entries; other containers by the order the decoder gives them in.
+#include "FFmpegHandles.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace avifile {
+
+class PacketSource {
+public:
+    virtual ~PacketSource() = default;
+
+    virtual const AVCodecParameters& Parameters() const = 0;
+    // The time base the packets' timestamps count in, for the decoder to carry them onto frames.
+    virtual AVRational TimeBase() const = 0;
+
+    // The stream's next packet, in file order. False at its end or on a fault; Fault then says
+    // which: FFmpeg's error code, AVERROR_EOF at the end.
+    virtual bool Read(AVPacket& packet) = 0;
+    virtual int Fault() const = 0;
+
+    // The position whose picture is on view at position: itself, or an earlier one where the
+    // container repeats a picture (an AVI file's empty chunk). Nullopt when none is.
+    virtual std::optional<std::int64_t> PictureFor(std::int64_t position) const = 0;
+    // Whether going back to a key frame for position costs less than decoding on, given the
+    // furthest position reached since the last jump (none yet).
+    virtual bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const = 0;
+    // Makes Read give next the packets from the key frame from which position decodes, or from
+    // further back, and starts placing frames afresh. False when the file can no longer be
+    // read; every Read after it then fails for Fault's cause.
+    virtual bool JumpTo(std::int64_t position) = 0;
+    // The position from which the packets read since the last jump decode, once known: a frame
+    // wanted before it needs a jump further back.
+    virtual std::optional<std::int64_t> RunStart() const = 0;
+
+    // Told of every packet sent to the decoder (taken: the decoder accepted it), in order.
+    virtual void Fed(const AVPacket& packet, bool taken) = 0;
+    // The position of the next frame the decoder gives. Positions only grow between jumps.
+    virtual std::int64_t Place(const AVFrame& frame) = 0;
+    // Whether the packet of position was taken by the decoder, which gave no picture for it, as
+    // far as the frames placed since the last jump tell (drained: the decoder has given all).
+    virtual bool TookWithoutPicture(std::int64_t position, bool drained) const = 0;
+};
+
+}  // namespace avifile

@@ -1,0 +1,68 @@
+#include "ShownFrames.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace avifile {
+namespace {
+
+// VP8's frame tag: bit 4 of its first byte says whether the frame is shown.
+int Vp8Shown(const std::uint8_t* data, std::size_t size) { return size < 3 || (data[0] >> 4 & 1) ? 1 : 0; }
+
+// One VP9 frame's uncompressed header: the frame marker, the profile (a reserved bit after
+// profile 3), then either "show an existing frame" or the frame type and the show flag.
+int Vp9FrameShown(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    int bit = 0;
+    const auto next = [&] {
+        const int value = bit / 8 < static_cast<int>(size) ? data[bit / 8] >> (7 - bit % 8) & 1 : 0;
+        ++bit;
+        return value;
+    };
+    if ((next() << 1 | next()) != 2) return 1;  // not a frame header we know: count it, as a decoder would try it
+    const int profile = next() | next() << 1;
+    if (profile == 3) next();
+    if (next()) return 1;  // shows an existing frame
+    next();  // frame type
+    return next();
+}
+
+// A VP9 superframe ends in an index of its frames' sizes, marked by the same byte at its two
+// ends; without one, the packet is one frame.
+int Vp9Shown(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::uint8_t marker = data[size - 1];
+    if ((marker & 0xE0) != 0xC0) return Vp9FrameShown(data, size);
+    const std::size_t frames = (marker & 7) + 1;
+    const std::size_t sizeBytes = (marker >> 3 & 3) + 1;
+    const std::size_t indexSize = 2 + sizeBytes * frames;
+    if (size < indexSize || data[size - indexSize] != marker) return Vp9FrameShown(data, size);
+    const std::uint8_t* sizes = data + size - indexSize + 1;
+    std::size_t offset = 0;
+    int shown = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        std::size_t frameSize = 0;
+        for (std::size_t b = 0; b < sizeBytes; ++b)
+            frameSize |= static_cast<std::size_t>(sizes[f * sizeBytes + b]) << (8 * b);
+        if (offset + frameSize > size - indexSize) break;
+        shown += Vp9FrameShown(data + offset, frameSize);
+        offset += frameSize;
+    }
+    return shown;
+}
+
+}  // namespace
+
+int FramesShownBy(AVCodecID codec, const AVPacket& packet)
+{
+    const auto size = static_cast<std::size_t>(packet.size);
+    switch (codec) {
+    case AV_CODEC_ID_VP8: return Vp8Shown(packet.data, size);
+    case AV_CODEC_ID_VP9: return Vp9Shown(packet.data, size);
+    default: return 1;
+    }
+}
+
+}  // namespace avifile
