@@ -5,7 +5,8 @@
 namespace avifile {
 
 AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp)
-    : demuxer_(std::move(demuxer)), firstTimestamp_(firstTimestamp),
+    : demuxer_(std::move(demuxer)),
+      firstTimestamp_(firstTimestamp),
       palettes_(demuxer_->Parameters().bits_per_coded_sample > 0 && demuxer_->Parameters().bits_per_coded_sample <= 8)
 { }
 
@@ -80,9 +81,8 @@ std::int64_t AviPackets::Place(const AVFrame& frame)
 bool AviPackets::TookWithoutPicture(std::int64_t position, bool drained) const
 {
     if (withoutPicture_.contains(position)) return true;
-    return drained && std::any_of(unplaced_.begin(), unplaced_.end(), [&](const Chunk& chunk) {
-               return chunk.position == position && chunk.taken;
-           });
+    return drained && std::any_of(unplaced_.begin(), unplaced_.end(),
+                                  [&](const Chunk& chunk) { return chunk.position == position && chunk.taken; });
 }
 
 }  // namespace avifile

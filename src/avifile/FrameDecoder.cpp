@@ -3,9 +3,6 @@
 #include <algorithm>
 
 namespace avifile {
-namespace {
-
-}  // namespace
 
 // Decoders add edges around their pictures (MPEG-4 part 2 some 16 pixels a side) and align
 // rows for their vector code; leave room for that, and no more. MPEG-4 part 2 also checks its
@@ -28,8 +25,7 @@ std::unique_ptr<FrameDecoder> Refused(int& fault, int code)
 
 }  // namespace
 
-std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels,
-                                                 int& fault)
+std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
 {
     const AVCodecParameters& parameters = source.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
@@ -54,7 +50,10 @@ std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threa
 }
 
 FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec)
-    : source_(source), codec_(std::move(codec)), packet_(av_packet_alloc()), shown_(av_frame_alloc()),
+    : source_(source),
+      codec_(std::move(codec)),
+      packet_(av_packet_alloc()),
+      shown_(av_frame_alloc()),
       ahead_(av_frame_alloc())
 { }
 
@@ -107,6 +106,9 @@ bool FrameDecoder::RepeatsTheOneBefore(std::int64_t position) const
 
 bool FrameDecoder::DecodeNext()
 {
+    // Far more than a decoder's threads hold pictures: a decoder failing for ever ends here.
+    constexpr int kMostFailuresWhileDraining = 1024;
+    int failedWhileDraining = 0;
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
@@ -118,7 +120,11 @@ bool FrameDecoder::DecodeNext()
             return false;
         }
         // The decoder wants more input, or a picture failed to decode and its frame stays missing.
-        if (result != AVERROR(EAGAIN)) Note(result);
+        // Told the stream ended, the decoder still gives the pictures it holds after a failed one.
+        if (result != AVERROR(EAGAIN)) {
+            Note(result);
+            if (draining_ && ++failedWhileDraining < kMostFailuresWhileDraining) continue;
+        }
         if (!Feed()) return false;
     }
 }
@@ -134,10 +140,10 @@ bool FrameDecoder::Feed()
         }
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
-        if (result < 0) Note(result);
         source_.Fed(*packet_, result >= 0);
         av_packet_unref(packet_.get());
-        return true;
+        if (result >= 0) return true;
+        Note(result);
     }
     Note(source_.Fault());
     draining_ = true;
