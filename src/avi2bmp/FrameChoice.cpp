@@ -142,35 +142,30 @@ std::optional<FramePoint> ParseFramePoint(const std::string& text)
     return point;
 }
 
-ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale)
-{
-    return ChooseFramesBy(choice, frameCount,
-                          [=](std::int64_t nanoseconds) { return PositionAt(nanoseconds, rate, scale); });
-}
-
 // The last frame whose time is at or before the time asked for; the first frame's time is 0.
 // From the end on, no frame is on view: the position past the last.
-ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::int64_t>& frameTimes,
-                            std::int64_t endTime)
+std::int64_t PositionAt(std::int64_t nanoseconds, const FrameTimeline& timeline)
 {
-    const auto count = static_cast<std::int64_t>(frameTimes.size());
-    return ChooseFramesBy(choice, static_cast<int>(count), [&](std::int64_t nanoseconds) {
-        if (nanoseconds >= endTime) return count;
-        const auto after = std::upper_bound(frameTimes.begin(), frameTimes.end(), nanoseconds);
-        return std::max<std::int64_t>(after - frameTimes.begin() - 1, 0);
-    });
+    const std::vector<std::int64_t>& times = timeline.times;
+    if (nanoseconds >= timeline.endTime) return static_cast<std::int64_t>(times.size());
+    const auto after = std::upper_bound(times.begin(), times.end(), nanoseconds);
+    return std::max<std::int64_t>(after - times.begin() - 1, 0);
 }
 
-ChoiceForVideo ChooseFramesByNumber(const FrameChoice& choice, int frameCount, int timeGoesBackAt)
+ChoiceForVideo ChooseFrames(const FrameChoice& choice, const FrameTimeline& timeline)
 {
-    if (choice.ByTime()) {
+    if (timeline.SteadyRate())
+        return ChooseFramesBy(choice, timeline.count, [&](std::int64_t nanoseconds) {
+            return PositionAt(nanoseconds, timeline.rate, timeline.scale);
+        });
+    if (timeline.timeGoesBackAt && choice.ByTime()) {
         ChoiceForVideo refused;
-        refused.error = "its frames' times go back at frame " + std::to_string(timeGoesBackAt + 1) +
+        refused.error = "its frames' times go back at frame " + std::to_string(*timeline.timeGoesBackAt + 1) +
                         ", so a time names no one frame; give --from and --to as frame numbers";
         return refused;
     }
-    // Never asked for a time: every point given is a frame number.
-    return ChooseFramesBy(choice, frameCount, [](std::int64_t) -> std::int64_t { return 0; });
+    return ChooseFramesBy(choice, timeline.count,
+                          [&](std::int64_t nanoseconds) { return PositionAt(nanoseconds, timeline); });
 }
 
 std::string DescribeFrames(const ChosenFrames& frames, int count)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChosenFrames.h"
+#include "FrameTimeline.h"
 
 // A point of a video as the command line names it: a frame number (1 is the first frame, as in
 // the file names) or a time, the frame on view then.
@@ -34,17 +35,10 @@ struct ChoiceForVideo {
     std::string error;  // why the choice fits no frame of this video
 };
 
-// The frames of a video of frameCount frames at rate / scale frames a second; --to beyond the
-// last frame stops at the last frame.
-ChoiceForVideo ChooseFrames(const FrameChoice& choice, int frameCount, std::uint32_t rate, std::uint32_t scale);
-// The same for a video whose frames come at times of their own (nanoseconds from the first
-// frame's, one a frame, in order) until endTime: a time gives the frame on view then.
-ChoiceForVideo ChooseFrames(const FrameChoice& choice, const std::vector<std::int64_t>& frameTimes,
-                            std::int64_t endTime);
-
-// The same for a video whose frames' times go back somewhere, so that only frame numbers name
-// them; timeGoesBackAt: the position where they first do, for the message refusing a time.
-ChoiceForVideo ChooseFramesByNumber(const FrameChoice& choice, int frameCount, int timeGoesBackAt);
+// The frames of a video; --to beyond the last frame stops at the last frame. A time gives the
+// frame on view then: at a steady rate, by the rate; else by the frames' own times. Where those
+// go back, so that a time names no one frame, only frame numbers are taken.
+ChoiceForVideo ChooseFrames(const FrameChoice& choice, const FrameTimeline& timeline);
 
 // Which frames files 1 to count hold, in words: "frames 2701–3699", "every 10th of 1–9981".
 std::string DescribeFrames(const ChosenFrames& frames, int count);

@@ -92,20 +92,24 @@ DisplayRotation::DisplayRotation(const AVStream& stream)
     }
 }
 
-bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, std::string& error) const
+bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, VideoFault& fault) const
 {
     const auto format = static_cast<AVPixelFormat>(frame.format);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor || !Movable(*descriptor, transpose_)) {
-        error = std::string("cannot turn frames of pixel format ") + (descriptor ? descriptor->name : "unknown");
+        fault = FaultOf(VideoFault::Kind::CannotTurn, 0, descriptor ? descriptor->name : "unknown");
         return false;
     }
     av_frame_unref(&into);
     into.format = frame.format;
     into.width = transpose_ ? frame.height : frame.width;
     into.height = transpose_ ? frame.width : frame.height;
-    if (av_frame_get_buffer(&into, 0) < 0 || av_frame_copy_props(&into, &frame) < 0) {
-        error = "not enough memory";
+    if (const int result = av_frame_get_buffer(&into, 0); result < 0) {
+        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, result);
+        return false;
+    }
+    if (const int result = av_frame_copy_props(&into, &frame); result < 0) {
+        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, result);
         return false;
     }
     const bool reverseRows = transpose_ ? reverseRows_ : vflip_;

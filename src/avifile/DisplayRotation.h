@@ -4,8 +4,7 @@
 // The pixels move in the decoder's own pixel format, before any colour conversion, so that
 // frames match the command's byte for byte.
 #include "FFmpegHandles.h"
-
-#include <string>
+#include "VideoFault.h"
 
 namespace avifile {
 
@@ -18,8 +17,8 @@ public:
     bool SwapsSize() const { return transpose_; }
 
     // into: a frame of its own, holding the turned pixels; frame: as decoded. False with the
-    // cause in error when the frame's pixel format does not allow it.
-    bool Apply(const AVFrame& frame, AVFrame& into, std::string& error) const;
+    // cause in fault when the frame's pixel format does not allow it.
+    bool Apply(const AVFrame& frame, AVFrame& into, VideoFault& fault) const;
 
 private:
     bool transpose_ = false;

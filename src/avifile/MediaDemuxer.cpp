@@ -34,16 +34,16 @@ int BestVideoStream(const AVFormatContext& format)
 
 }  // namespace
 
-std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, std::string& error)
+std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, VideoFault& fault)
 {
     std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path));
-    if (!demuxer->Load(error) || !demuxer->LearnPositions(error) || !demuxer->Load(error)) return nullptr;
+    if (!demuxer->Load(fault) || !demuxer->LearnPositions(fault) || !demuxer->Load(fault)) return nullptr;
     return demuxer;
 }
 
 // Opens the file from its start, with only the chosen stream's packets read. Also the way back
 // to the start when the index cannot take us.
-bool MediaDemuxer::Load(std::string& error)
+bool MediaDemuxer::Load(VideoFault& fault)
 {
     format_.reset();
     pending_.reset(av_packet_alloc());
@@ -51,22 +51,22 @@ bool MediaDemuxer::Load(std::string& error)
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path_.c_str(), nullptr, nullptr); result < 0) {
         readError_ = result;
-        error = "cannot open: " + AVIErrorText(result);
+        fault = FaultOf(VideoFault::Kind::CannotOpen, result);
         return false;
     }
     format_.reset(opened);
     if (const int result = avformat_find_stream_info(format_.get(), nullptr); result < 0) {
         readError_ = result;
-        error = "cannot read its streams: " + AVIErrorText(result);
+        fault = FaultOf(VideoFault::Kind::CannotReadStreams, result);
         return false;
     }
     streamIndex_ = BestVideoStream(*format_);
     if (streamIndex_ < 0) {
-        error = "no video stream";
+        fault = FaultOf(VideoFault::Kind::NoVideoStream);
         return false;
     }
     if (const AVCodecID codec = Stream().codecpar->codec_id; !avcodec_find_decoder(codec)) {
-        error = std::string("no decoder for its codec (") + avcodec_get_name(codec) + ")";
+        fault = FaultOf(VideoFault::Kind::NoDecoder, AVERROR_DECODER_NOT_FOUND, avcodec_get_name(codec));
         return false;
     }
     for (unsigned i = 0; i < format_->nb_streams; ++i)
@@ -74,7 +74,7 @@ bool MediaDemuxer::Load(std::string& error)
     // Before any packet is read: what the demuxer adds to its index while reading lists only
     // what it has passed.
     indexed_ = avformat_index_get_entries_count(format_->streams[streamIndex_]) > 0;
-    if (!pending_) error = "not enough memory";
+    if (!pending_) fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
     return pending_ != nullptr;
 }
 
@@ -82,11 +82,11 @@ bool MediaDemuxer::Load(std::string& error)
 // their own, nor do reference frames that are never shown. Before the first key frame, and
 // before its picture's time, the decoder gives no picture either. A packet without timestamps
 // follows the one before.
-bool MediaDemuxer::LearnPositions(std::string& error)
+bool MediaDemuxer::LearnPositions(VideoFault& fault)
 {
     const PacketPtr packet(av_packet_alloc());
     if (!packet) {
-        error = "not enough memory";
+        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return false;
     }
     const AVCodecID codec = Stream().codecpar->codec_id;
@@ -226,7 +226,7 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet)
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
-    std::string unused;  // the cause is readError_'s
+    VideoFault unused;  // the cause is readError_'s
     if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(unused)) return false;
     // The rest of the way is read, not decoded.
     const PacketPtr skipped(av_packet_alloc());

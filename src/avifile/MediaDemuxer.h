@@ -7,6 +7,7 @@
 // times, and the frames can be reached through the container's index. Where they restart, go
 // back or repeat, only counting the frames from the stream's start finds them.
 #include "FFmpegHandles.h"
+#include "VideoFault.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,8 @@ namespace avifile {
 
 class MediaDemuxer {
 public:
-    // Null with the cause in error, in FFmpeg's words where FFmpeg failed.
-    static std::unique_ptr<MediaDemuxer> Open(const std::string& path, std::string& error);
+    // Null with the cause in fault.
+    static std::unique_ptr<MediaDemuxer> Open(const std::string& path, VideoFault& fault);
 
     const AVStream& Stream() const { return *format_->streams[streamIndex_]; }
 
@@ -67,8 +68,8 @@ private:
     };
 
     explicit MediaDemuxer(std::string path) : path_(std::move(path)) { }
-    bool Load(std::string& error);
-    bool LearnPositions(std::string& error);
+    bool Load(VideoFault& fault);
+    bool LearnPositions(VideoFault& fault);
     void CheckOrder(const std::vector<std::int64_t>& decodeOrder);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);
     bool ReadOne(AVPacket& packet);

@@ -35,7 +35,7 @@ ContainerProbe ProbeContainer(const std::string& path)
     ContainerProbe probe;
     AVFormatContext* opened = nullptr;
     if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0) {
-        probe.error = AVIErrorText(result);
+        probe.fault = result;
         return probe;
     }
     const FormatContextPtr format(opened);
@@ -43,30 +43,31 @@ ContainerProbe ProbeContainer(const std::string& path)
     return probe;
 }
 
-std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, std::string& error)
+std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, VideoFault& fault)
 {
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
-    auto demuxer = MediaDemuxer::Open(path, error);
+    auto demuxer = MediaDemuxer::Open(path, fault);
     if (!demuxer) return nullptr;
     video->packets_ = std::make_unique<MediaPackets>(std::move(demuxer));
     const MediaDemuxer& packets = video->packets_->Demuxer();
     const AVCodecParameters& parameters = video->packets_->Parameters();
     if (!SideAccepted(parameters.width) || !SideAccepted(parameters.height)) {
-        error = "its frame size " + std::to_string(parameters.width) + " × " + std::to_string(parameters.height) +
-                " is not one of 1 to 16384 pixels a side";
+        fault = FaultOf(VideoFault::Kind::FrameSizeRefused);
+        fault.width = parameters.width;
+        fault.height = parameters.height;
         return nullptr;
     }
-    int fault = 0;
-    video->decoder_ =
-        FrameDecoder::Open(*video->packets_, threads, FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), fault);
+    int refused = 0;
+    video->decoder_ = FrameDecoder::Open(*video->packets_, threads,
+                                         FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), refused);
     if (!video->decoder_) {
-        error = "cannot open its decoder: " + AVIErrorText(fault);
+        fault = FaultOf(VideoFault::Kind::CannotOpenDecoder, refused);
         return nullptr;
     }
     video->turning_ = std::make_unique<Turning>(packets.Stream());
     if (!video->turning_->turned) {
-        error = "not enough memory";
+        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return nullptr;
     }
 
@@ -105,24 +106,31 @@ bool MediaVideo::Ended() const { return decoder_->Ended(); }
 
 int MediaVideo::PicturesLost() const { return decoder_->Failures(); }
 
-std::string MediaVideo::LossCause() const { return AVIErrorText(decoder_->LastFailure()); }
+int MediaVideo::LossCause() const { return decoder_->LastFailure(); }
 
 PDECODEDFRAME MediaVideo::Decode(int position)
 {
     const AVFrame* decoded = decoder_->FrameAt(position);
     if (!decoded) {
-        const int fault =
+        const int cause =
             decoder_->Fault() != 0 && decoder_->Fault() != AVERROR_EOF ? decoder_->Fault() : decoder_->LastFailure();
-        lastError_ = AVIErrorText(fault);
+        lastFault_ = FaultOf(VideoFault::Kind::FrameUnreadable, cause);
         return nullptr;
     }
     const DisplayRotation& rotation = turning_->rotation;
     if (!rotation.None()) {
-        if (!rotation.Apply(*decoded, *turning_->turned, lastError_)) return nullptr;
+        if (!rotation.Apply(*decoded, *turning_->turned, lastFault_)) return nullptr;
         decoded = turning_->turned.get();
     }
     auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), conversion_});
-    if (!held->frame || av_frame_ref(held->frame.get(), decoded) < 0) return nullptr;
+    if (!held->frame) {
+        lastFault_ = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
+        return nullptr;
+    }
+    if (const int result = av_frame_ref(held->frame.get(), decoded); result < 0) {
+        lastFault_ = FaultOf(VideoFault::Kind::NotEnoughMemory, result);
+        return nullptr;
+    }
     return held.release();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "VideoFault.h"
 #include "Vfw.h"
 
 struct HeldFrameConversion;
@@ -22,7 +23,7 @@ struct Turning;
 
 struct ContainerProbe {
     bool avi = false;  // FFmpeg reads the file as AVI
-    std::string error;  // FFmpeg's words when it cannot open the file at all
+    int fault = 0;  // FFmpeg's error code when it cannot open the file at all
 };
 ContainerProbe ProbeContainer(const std::string& path);
 
@@ -30,8 +31,8 @@ class MediaVideo {
 public:
     // Reads every packet of the stream once, without decoding, to learn what it can of its
     // frames, then decodes the first. threads: for the decoder, 0 for FFmpeg's own choice from
-    // the cores. Null with the cause in error, in FFmpeg's words where FFmpeg failed.
-    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, std::string& error);
+    // the cores. Null with the cause in fault.
+    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, VideoFault& fault);
     ~MediaVideo();
     MediaVideo(const MediaVideo&) = delete;
     MediaVideo& operator=(const MediaVideo&) = delete;
@@ -57,12 +58,12 @@ public:
     // The last Decode gave null because the video's frames ended before position.
     bool Ended() const;
     // Why the last frame that could not be read could not.
-    const std::string& LastError() const { return lastError_; }
+    const VideoFault& LastFault() const { return lastFault_; }
     // Packets that gave no frame since a picture in them failed to decode, which the frames
-    // after them are numbered without, as the ffmpeg command numbers them; FFmpeg's words for
-    // the last such failure.
+    // after them are numbered without, as the ffmpeg command numbers them; FFmpeg's error code
+    // for the last such failure.
     int PicturesLost() const;
-    std::string LossCause() const;
+    int LossCause() const;
 
 private:
     MediaVideo() = default;
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<FrameDecoder> decoder_;
     std::unique_ptr<Turning> turning_;
     BITMAPINFOHEADER format_{};
-    std::string lastError_;
+    VideoFault lastFault_;
     std::vector<std::int64_t> times_;
     std::int64_t endTime_ = 0;
     std::shared_ptr<HeldFrameConversion> conversion_;

@@ -14,7 +14,7 @@ bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
 
 int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX)); }
 
-AviOpening Fail(TOpenFault fault) { return {nullptr, fault}; }
+AviOpening Fail(TOpenFault fault) { return {nullptr, fault, static_cast<int>(AVIGetLastError())}; }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
     video->frameCount = ClampToInt(video->fileInfo.dwLength);
     video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
     video->format = Dib24Format(video->width, video->height);
-    return {std::move(video), TOpenFault::None};
+    return {std::move(video), TOpenFault::None, 0};
 }
 
 FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)

@@ -36,6 +36,7 @@ struct AviVideo {
 struct AviOpening {
     std::unique_ptr<AviVideo> video;  // null when the file does not open as a usable video
     TOpenFault fault = TOpenFault::None;
+    int cause = 0;  // FFmpeg's error code beneath the fault, where it gave one
 };
 
 // handler: the file handler's class the open call is given, as the caller holds it.

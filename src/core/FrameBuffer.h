@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "DibLayout.h"
-
 class FrameBuffer {
 public:
     FrameBuffer() = default;
-    FrameBuffer(int width, int height)
-        : width_(width), height_(height), pixels_(std::make_unique<std::uint8_t[]>(dib::PixelBytes(width, height)))
-    { }
+    FrameBuffer(int width, int height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    std::size_t Size() const { return dib::PixelBytes(width_, height_); }
+    std::size_t Size() const;
     // The whole block, the bottom row first.
     std::uint8_t* Pixels() { return pixels_.get(); }
     const std::uint8_t* Pixels() const { return pixels_.get(); }

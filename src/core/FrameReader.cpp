@@ -1,13 +1,23 @@
 #include "FrameReader.h"
 
-std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int threads)
+std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int threads, VideoFault& fault)
 {
     std::unique_ptr<FrameReader> reader(new FrameReader);
-    reader->avi_ = OpenAviVideo(path).video;
-    if (!reader->avi_) return nullptr;
-    if (!AVIStreamSetDecoderThreads(reader->avi_->stream.get(), threads)) return nullptr;
+    AviOpening opening = OpenAviVideo(path);
+    reader->avi_ = std::move(opening.video);
+    if (!reader->avi_) {
+        fault = FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
+        return nullptr;
+    }
+    if (!AVIStreamSetDecoderThreads(reader->avi_->stream.get(), threads)) {
+        fault = FaultOf(VideoFault::Kind::CannotOpenDecoder);
+        return nullptr;
+    }
     reader->frames_.reset(AVIStreamGetFrameOpen(reader->avi_->stream.get(), &reader->avi_->format));
-    if (!reader->frames_) return nullptr;
+    if (!reader->frames_) {
+        fault = FaultOf(VideoFault::Kind::NoDecoder, static_cast<int>(AVIGetLastError()));
+        return nullptr;
+    }
     return reader;
 }
 
@@ -18,25 +28,33 @@ std::unique_ptr<FrameReader> FrameReader::Over(std::unique_ptr<avifile::MediaVid
     return reader;
 }
 
+// The video-file layer's cause is its thread's, so it is taken on the thread that read.
+bool FrameReader::Failed()
+{
+    lastFault_ =
+        media_ ? media_->LastFault() : FaultOf(VideoFault::Kind::FrameUnreadable, static_cast<int>(AVIGetLastError()));
+    return false;
+}
+
 bool FrameReader::ReadInto(int position, FrameBuffer& frame)
 {
     if (media_) return ConvertInto(Decode(position), frame);
-    return AVIStreamGetFrameInto(frames_.get(), position, frame.Pixels());
+    return AVIStreamGetFrameInto(frames_.get(), position, frame.Pixels()) || Failed();
 }
 
 avifile::DecodedFramePtr FrameReader::Decode(int position)
 {
-    if (media_) return avifile::DecodedFramePtr(media_->Decode(position));
-    return avifile::DecodedFramePtr(AVIStreamGetDecodedFrame(frames_.get(), position));
+    avifile::DecodedFramePtr decoded(media_ ? media_->Decode(position)
+                                            : AVIStreamGetDecodedFrame(frames_.get(), position));
+    if (!decoded) Failed();
+    return decoded;
 }
 
 bool FrameReader::Ended() const { return media_ && media_->Ended(); }
 
 int FrameReader::PicturesLost() const { return media_ ? media_->PicturesLost() : 0; }
 
-std::string FrameReader::LossCause() const { return media_ ? media_->LossCause() : ""; }
-
-std::string FrameReader::LastError() const { return media_ ? media_->LastError() : ""; }
+int FrameReader::LossCause() const { return media_ ? media_->LossCause() : 0; }
 
 bool FrameReader::ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuffer& frame)
 {

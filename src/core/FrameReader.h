@@ -8,13 +8,14 @@
 #include "AviVideo.h"
 #include "FrameBuffer.h"
 #include "MediaFile.h"
+#include "VideoFault.h"
 
 class FrameReader {
 public:
     // The AVI video at path, opened again, its frames decoded with threads threads (0 for
-    // FFmpeg's own choice from the cores). Null when the file cannot be opened again or no
-    // decoder reads its video stream.
-    static std::unique_ptr<FrameReader> Open(const std::string& path, int threads);
+    // FFmpeg's own choice from the cores). Null with the cause in fault when the file cannot be
+    // opened again or no decoder reads its video stream.
+    static std::unique_ptr<FrameReader> Open(const std::string& path, int threads, VideoFault& fault);
     // A reader of a video in another container than AVI, opened already.
     static std::unique_ptr<FrameReader> Over(std::unique_ptr<avifile::MediaVideo> video);
 
@@ -31,19 +32,20 @@ public:
     // The last frame that could not be read lies past the video's end, which only the decoder
     // finds in containers other than AVI.
     bool Ended() const;
+    // Why the last frame that could not be read could not.
+    const VideoFault& LastFault() const { return lastFault_; }
 
     // In containers other than AVI: pictures that failed to decode and so have no frame, and
-    // FFmpeg's words for the last failure.
+    // FFmpeg's error code for the last failure.
     int PicturesLost() const;
-    std::string LossCause() const;
-
-    // Why the last frame that could not be read could not, where the video-file layer says.
-    std::string LastError() const;
+    int LossCause() const;
 
 private:
     FrameReader() = default;
+    bool Failed();
 
     std::unique_ptr<AviVideo> avi_;
     avifile::GetFramePtr frames_;
     std::unique_ptr<avifile::MediaVideo> media_;  // in place of the two above
+    VideoFault lastFault_;
 };

@@ -1,0 +1,23 @@
+#pragma once
+// When the frames of a video are on view, as far as it can be known before they are decoded.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct FrameTimeline {
+    // How many frames there are: in AVI files the index's count; in other containers at most
+    // so many, since only the decoder says which packets give a frame.
+    int count = 0;
+    // AVI files: a steady rate, frame n on view from n * scale / rate seconds.
+    std::uint32_t rate = 0;
+    std::uint32_t scale = 0;
+    // Other containers, where the frames' times are in order: each frame's own, in nanoseconds
+    // from the first frame's, and when the last one's time on view ends.
+    std::vector<std::int64_t> times;
+    std::int64_t endTime = 0;
+    // Where times go back (joined recordings), so that a time names no one frame: the position
+    // of the first frame whose time does.
+    std::optional<int> timeGoesBackAt;
+
+    bool SteadyRate() const { return rate > 0 && scale > 0; }
+};

@@ -1,0 +1,152 @@
+#include "VideoSource.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "AviVideo.h"
+#include "FrameDecoding.h"
+#include "FramePool.h"
+#include "FrameReader.h"
+#include "MediaFile.h"
+
+namespace {
+
+// The threads of a decoder that has cpus CPUs to itself. Two a CPU kept two cores busier than
+// FFmpeg's own choice of one a core and one more (H.264 with B-frames, 300 frames at 1080p on two
+// cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower. On one
+// CPU a second thread only takes turns with the first.
+int DecoderThreads(int cpus)
+{
+    constexpr int kMostDecoderThreads = 16;
+    return cpus == 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
+}
+
+VideoFault OpenFault(const AviOpening& opening)
+{
+    switch (opening.fault) {
+    case TOpenFault::CannotRead: return FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
+    case TOpenFault::NotAvi: return FaultOf(VideoFault::Kind::NotAvi, opening.cause);
+    case TOpenFault::NoVideoStream: return FaultOf(VideoFault::Kind::NoVideoStream);
+    case TOpenFault::UnreadableVideoStream: return FaultOf(VideoFault::Kind::UnreadableVideoStream, opening.cause);
+    case TOpenFault::UnusableHeader: return FaultOf(VideoFault::Kind::UnusableHeader);
+    case TOpenFault::None: break;
+    }
+    return FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
+}
+
+// The codec's four-character name from the stream header, when it is one.
+std::string CodecName(const AVISTREAMINFOA& stream)
+{
+    std::string name;
+    for (int shift = 0; shift < 32; shift += 8) name += static_cast<char>(stream.fccHandler >> shift & 0xFF);
+    const bool printable =
+        std::all_of(name.begin(), name.end(), [](char c) { return std::isprint(static_cast<unsigned char>(c)); });
+    return printable ? name : "";
+}
+
+// A folder, a FIFO or a device is never opened: opening a FIFO waits for a writer.
+VideoFault RegularFileFault(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0) {
+        VideoFault fault = FaultOf(VideoFault::Kind::CannotOpen);
+        fault.systemError = errno;
+        return fault;
+    }
+    if (!S_ISREG(status.st_mode)) return FaultOf(VideoFault::Kind::NotRegularFile);
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, VideoFault& fault)
+{
+    if ((fault = RegularFileFault(path))) return nullptr;
+    const avifile::ContainerProbe probe = avifile::ProbeContainer(path);
+    if (probe.fault != 0) {
+        fault = FaultOf(VideoFault::Kind::CannotOpen, probe.fault);
+        return nullptr;
+    }
+    std::unique_ptr<VideoSource> source(new VideoSource);
+    source->path_ = path;
+    source->cpus_ = cpus;
+    FrameTimeline& timeline = source->timeline_;
+    if (probe.avi) {
+        AviOpening opening = OpenAviVideo(path);
+        if (!opening.video) {
+            fault = OpenFault(opening);
+            return nullptr;
+        }
+        const AviVideo& avi = *opening.video;
+        source->width_ = avi.width;
+        source->height_ = avi.height;
+        timeline.count = avi.frameCount;
+        timeline.rate = avi.streamInfo.dwRate;
+        timeline.scale = avi.streamInfo.dwScale;
+        source->avi_ = std::move(opening.video);
+        return source;
+    }
+    auto media = avifile::MediaVideo::Open(path, DecoderThreads(cpus), fault);
+    if (!media) return nullptr;
+    source->width_ = media->Width();
+    source->height_ = media->Height();
+    // Where times are in order and the first frame agrees, the timestamps foresee the frames;
+    // elsewhere only so many packets can show a frame at most.
+    if (media->TimesInOrder()) {
+        timeline.times = media->FrameTimes();
+        timeline.endTime = media->EndTime();
+        timeline.count = static_cast<int>(timeline.times.size());
+    } else {
+        timeline.timeGoesBackAt = media->TimeGoesBackAt();
+        timeline.count = media->FrameCount();
+    }
+    source->media_ = std::move(media);
+    return source;
+}
+
+VideoSource::~VideoSource() = default;
+
+bool VideoSource::PrepareReaders(int files, VideoFault& fault)
+{
+    if (media_) {
+        readers_.push_back(FrameReader::Over(std::move(media_)));
+        return true;
+    }
+    if (!readers_.empty()) return true;
+    const bool sideBySide = cpus_ > 1 && files > 1 && AVIStreamEveryFrameKey(avi_->stream.get());
+    const int threads = sideBySide ? 1 : DecoderThreads(cpus_);
+    const int wanted = sideBySide ? std::min(cpus_, files) : 1;
+    for (int i = 0; i < wanted; ++i) {
+        VideoFault refused;
+        auto opened = FrameReader::Open(path_, threads, refused);
+        if (!opened) {
+            // A reader short of the wanted ones leaves the others to share its frames.
+            if (!readers_.empty()) break;
+            fault = refused;
+            if (fault.kind == VideoFault::Kind::NoDecoder) fault.detail = CodecName(avi_->streamInfo);
+            return false;
+        }
+        readers_.push_back(std::move(opened));
+    }
+    return true;
+}
+
+bool VideoSource::Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
+                         PipelineThreads threads)
+{
+    return DecodeInFileOrder(readers_, frames, files, *FramePool::Make(width_, height_), take, stopAsked, threads);
+}
+
+VideoFault VideoSource::LastFrameFault() const
+{
+    return readers_.empty() ? VideoFault{} : readers_.front()->LastFault();
+}
+
+int VideoSource::PicturesLost() const { return readers_.empty() ? 0 : readers_.front()->PicturesLost(); }
+
+int VideoSource::LossCause() const { return readers_.empty() ? 0 : readers_.front()->LossCause(); }
+
+std::string FFmpegErrorText(int code) { return AVIErrorText(code); }

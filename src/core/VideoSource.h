@@ -1,0 +1,65 @@
+#pragma once
+// Any video opened for its frames, the one way the converter opens one, whatever its
+// container: its frames' size, its timeline, and readers that decode the chosen frames into
+// frame memory. The container is known by the file's content, as FFmpeg reads it. AVI files go
+// the window's way (its reader's frame count, rate and size, its index positions); any other
+// container gives the frames its best video stream's decoder gives, in their order.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChosenFrames.h"
+#include "FrameTaker.h"
+#include "FrameTimeline.h"
+#include "PipelineThreads.h"
+#include "StopAsked.h"
+#include "VideoFault.h"
+
+struct AviVideo;
+class FrameReader;
+namespace avifile {
+class MediaVideo;
+}
+
+class VideoSource {
+public:
+    // cpus: the CPUs its decoders may keep busy. Null with the cause in fault.
+    static std::unique_ptr<VideoSource> Open(const std::string& path, int cpus, VideoFault& fault);
+    ~VideoSource();
+    VideoSource(const VideoSource&) = delete;
+    VideoSource& operator=(const VideoSource&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const FrameTimeline& Timeline() const { return timeline_; }
+
+    // Readers for files files of its frames. Frames that stand alone decode on every CPU, one
+    // reader a CPU on a share of its own; others have one reader, whose decoder uses every CPU
+    // itself. False with the cause in fault when no decoder reads the stream.
+    bool PrepareReaders(int files, VideoFault& fault);
+    // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
+    bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
+                PipelineThreads threads);
+
+    // Why the last frame that could not be read could not.
+    VideoFault LastFrameFault() const;
+    // Pictures of other containers that did not decode, and so took no frame number, and
+    // FFmpeg's error code for the last of them.
+    int PicturesLost() const;
+    int LossCause() const;
+
+private:
+    VideoSource() = default;
+
+    std::string path_;
+    int cpus_ = 1;
+    int width_ = 0;
+    int height_ = 0;
+    FrameTimeline timeline_;
+    std::unique_ptr<AviVideo> avi_;
+    std::unique_ptr<avifile::MediaVideo> media_;  // until its reader takes it
+    std::vector<std::unique_ptr<FrameReader>> readers_;
+};
+
+// FFmpeg's words for one of its error codes, a system error's as the system says it.
+std::string FFmpegErrorText(int code);
