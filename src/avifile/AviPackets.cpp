@@ -17,12 +17,17 @@ std::optional<std::int64_t> AviPackets::PictureFor(std::int64_t position) const
     return *chunk - firstTimestamp_;
 }
 
-// Behind what was decoded already, or beyond a key frame that the packets read so far do not
-// reach: jumping there is cheaper than decoding through. A stream whose palette changes is
+// Behind what was decoded or fed already, or beyond a key frame that the packets read so far do
+// not reach: jumping there is cheaper than decoding through. A stream whose palette changes is
 // only decoded forward, so that every picture gets the palette the chunks before it set.
 bool AviPackets::WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const
 {
     if (reached && position < *reached) return true;
+    // Its packet went through the decoder already and no picture of it is still to come: after
+    // a jump into damaged frames that gave nothing, say.
+    if (position <= lastFed_ && std::none_of(unplaced_.begin(), unplaced_.end(),
+                                             [&](const Chunk& chunk) { return chunk.position == position; }))
+        return true;
     if (palettes_) return false;
     const auto key = demuxer_->KeyFrameAtOrBefore(firstTimestamp_ + position);
     return key && *key - firstTimestamp_ > lastFed_ + 1;

@@ -21,6 +21,8 @@ std::optional<std::int64_t> MediaPackets::PictureFor(std::int64_t position) cons
 bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const
 {
     if (reached && position < *reached) return true;
+    // Before where decoding started since the last jump, which gave no frame to reach.
+    if (position < runStart_) return true;
     return demuxer_->Ordered() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
 }
 

@@ -83,7 +83,8 @@ TEST_F(Avi2bmpTest, FramesThatCouldNotBeReadAreSaid)
     MakeVideo("good.avi", 2);
     const CommandResult run = Run({"nothing.avi", "good.avi"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "avi2bmp: nothing.avi: none of its 3 frames could be read\n");
+    // In FFmpeg's words: the raw video decoder refuses a chunk too short for a picture.
+    EXPECT_EQ(run.err, "avi2bmp: nothing.avi: none of its 3 frames could be read: Invalid argument\n");
     EXPECT_EQ(run.out, Converted("good.avi", 2, home_ / "good"));
     EXPECT_FALSE(fs::exists(home_ / "nothing"));  // no folder left without a file in it
 }
