@@ -4,6 +4,7 @@
 #include "Vfw.h"
 
 #include <algorithm>
+#include <set>
 
 namespace avifile {
 namespace {
@@ -80,7 +81,8 @@ bool MediaDemuxer::Load(VideoFault& fault)
 
 // Packets an edit list leaves out are decoded for the frames after them, but give no frame of
 // their own, nor do reference frames that are never shown. Before the first key frame, and
-// before its picture's time, the decoder gives no picture either. A packet without timestamps
+// before its picture's time among the pictures that lean on it, the decoder gives no picture
+// either. A packet without timestamps
 // follows the one before.
 bool MediaDemuxer::LearnPositions(VideoFault& fault)
 {
@@ -98,16 +100,13 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
     std::vector<Shown> shown;
     std::int64_t last = 0;
     std::optional<std::int64_t> lastDts;
-    bool timed = true, dtsInOrder = true;
+    bool timed = true;
+    std::optional<std::size_t> dtsBackAt;  // the picture at which decoding time first goes back
     while (ReadOne(*packet)) {
         const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE   ? packet->pts
                                        : packet->dts != AV_NOPTS_VALUE ? packet->dts
                                                                        : last + 1;
         timed = timed && packet->pts != AV_NOPTS_VALUE;
-        if (packet->dts != AV_NOPTS_VALUE) {
-            dtsInOrder = dtsInOrder && (!lastDts || packet->dts > *lastDts);
-            lastDts = packet->dts;
-        }
         last = timestamp;
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (key) {
@@ -117,6 +116,11 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
         if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
             const int frames = FramesShownBy(codec, *packet);
             frameCount_ += frames;
+            // A hidden frame shares its decoding time with the picture it is shown in.
+            if (frames > 0 && packet->dts != AV_NOPTS_VALUE) {
+                if (lastDts && packet->dts <= *lastDts && !dtsBackAt) dtsBackAt = shown.size();
+                lastDts = packet->dts;
+            }
             if (frames > 0) shown.push_back({timestamp, packet->duration, key});
         }
         ++packetsRead_;
@@ -129,39 +133,41 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
     const auto from = firstKey == shown.end() ? shown.begin() : firstKey;
     std::vector<std::int64_t> decodeOrder;
     std::int64_t latest = 0;
+    bool firstGroup = true;  // the first key frame's, whose leading pictures have nothing to lean on
     for (auto s = from; s != shown.end(); ++s) {
-        if (s->timestamp < from->timestamp) continue;
+        firstGroup = firstGroup && (s == from || !s->key);
+        if (firstGroup && s->timestamp < from->timestamp) continue;
         if (decodeOrder.empty() || s->timestamp >= latest) {
             latest = s->timestamp;
             lastDuration_ = s->duration;
         }
         decodeOrder.push_back(s->timestamp);
     }
-    ordered_ = timed && dtsInOrder;
-    CheckOrder(decodeOrder);
+    CheckOrder(decodeOrder, timed, dtsBackAt.value_or(decodeOrder.size()));
     positions_ = std::move(decodeOrder);
     std::sort(positions_.begin(), positions_.end());
-    if (std::adjacent_find(positions_.begin(), positions_.end()) != positions_.end()) ordered_ = false;
     return true;
 }
 
 // Pictures are stored in decoding order: a picture shown before one stored ahead of it comes at
 // most a few pictures later, as many as the codec keeps back. Further back, time went back, as
-// where two recordings were joined; a codec that keeps none back shows them as stored.
-void MediaDemuxer::CheckOrder(const std::vector<std::int64_t>& decodeOrder)
+// where two recordings were joined; a codec that keeps none back shows them as stored. No two
+// pictures share a time. Where decoding time goes back (dtsBackAt), so did the recording's.
+void MediaDemuxer::CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt)
 {
     constexpr std::size_t kMostHeldBack = 16;
     const std::size_t heldBack = Stream().codecpar->video_delay > 0 ? kMostHeldBack : 0;
-    std::int64_t latestBefore = 0;  // the latest timestamp more than heldBack pictures back
-    for (std::size_t i = 0; i < decodeOrder.size(); ++i) {
-        if (i > heldBack) latestBefore = std::max(latestBefore, decodeOrder[i - heldBack - 1]);
-        if (i > heldBack && decodeOrder[i] <= latestBefore) {
-            ordered_ = false;
-            disorderedAt_ = static_cast<int>(i);
-            return;
-        }
+    std::optional<std::int64_t> latestBefore;  // the latest timestamp more than heldBack pictures back
+    std::set<std::int64_t> seen;
+    std::size_t at = 0;
+    for (; at < decodeOrder.size() && at < dtsBackAt; ++at) {
+        if (at > heldBack)
+            latestBefore =
+                std::max(latestBefore.value_or(decodeOrder[at - heldBack - 1]), decodeOrder[at - heldBack - 1]);
+        if ((latestBefore && decodeOrder[at] <= *latestBefore) || !seen.insert(decodeOrder[at]).second) break;
     }
-    if (!ordered_) disorderedAt_ = 0;
+    ordered_ = timed && at == decodeOrder.size();
+    disorderedAt_ = timed ? static_cast<int>(at) : 0;
 }
 
 std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const

@@ -70,7 +70,7 @@ private:
     explicit MediaDemuxer(std::string path) : path_(std::move(path)) { }
     bool Load(VideoFault& fault);
     bool LearnPositions(VideoFault& fault);
-    void CheckOrder(const std::vector<std::int64_t>& decodeOrder);
+    void CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);
     bool ReadOne(AVPacket& packet);
 

@@ -20,9 +20,13 @@ int Vp9FrameShown(const std::uint8_t* data, std::size_t size)
         ++bit;
         return value;
     };
-    if ((next() << 1 | next()) != 2) return 1;  // not a frame header we know: count it, as a decoder would try it
-    const int profile = next() | next() << 1;
-    if (profile == 3) next();
+    const int markerHigh = next();
+    const int markerLow = next();
+    if ((markerHigh << 1 | markerLow) != 2)
+        return 1;  // not a frame header we know: count it, as a decoder would try it
+    const int profileLow = next();
+    const int profileHigh = next();
+    if ((profileHigh << 1 | profileLow) == 3) next();  // reserved
     if (next()) return 1;  // shows an existing frame
     next();  // frame type
     return next();
