@@ -44,9 +44,12 @@ void MakeVideos()
     std::string pattern = (std::filesystem::temp_directory_path() / "reader-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     folder = pattern;
+    // Encoded on one thread: the encoders' threads change their bytes (slices, x264's choices),
+    // and times compare across machines only for the same files.
     for (const Video& video : kVideos)
         RunFfmpeg("-f lavfi -i testsrc2=size=" + std::to_string(video.width) + "x" + std::to_string(video.height) +
-                  ":rate=25 -frames:v " + std::to_string(kFrames) + " " + video.options + " '" + PathOf(video) + "'");
+                  ":rate=25 -frames:v " + std::to_string(kFrames) + " " + video.options + " -threads 1 '" +
+                  PathOf(video) + "'");
 }
 
 void ReportTimePerFrame(benchmark::State& state)

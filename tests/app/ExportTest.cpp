@@ -52,7 +52,7 @@ void MakeVideo(const fs::path& path, int width, int height, int frames)
     }
     const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" +
                                 std::to_string(height) + " -r 2000 -i '" + raw.string() +
-                                "' -c:v rawvideo -pix_fmt bgr24 '" + path.string() + "'";
+                                "' -c:v rawvideo -pix_fmt bgr24 -threads 1 '" + path.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     fs::remove(raw);
 }

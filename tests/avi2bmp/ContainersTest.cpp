@@ -17,7 +17,9 @@ struct Video {
 
 constexpr const char* kSource = "-f lavfi -i testsrc2=size=96x64:rate=25";
 
-// Ways a phone, a camera, a broadcast or the web store video. A turned stream is written by
+// Ways a phone, a camera, a broadcast or the web store video. Matroska and WebM are written
+// without the random identifiers their muxer gives each file, so that a fixture is the same
+// bytes on any machine. A turned stream is written by
 // copying, the one way the ffmpeg command of Debian 12 keeps a "rotate" tag as a display matrix.
 const std::vector<Video>& Videos()
 {
@@ -25,9 +27,9 @@ const std::vector<Video>& Videos()
         {"bframes.mp4", std::string(kSource) + " -frames:v 40 -c:v libx264 -bf 3 -g 12"},
         {"camera.mov", std::string(kSource) + " -frames:v 30 -c:v libx264 -bf 2"},
         {"variable.mkv", "-f lavfi -i testsrc2=size=96x64:rate=25,setpts='N*N*0.01/TB+N/25/TB' -frames:v 30 "
-                         "-fps_mode passthrough -c:v libx264 -bf 2"},
-        {"vp8.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx"},
-        {"vp9.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx-vp9 -g 10"},
+                         "-fps_mode passthrough -c:v libx264 -bf 2 -fflags +bitexact"},
+        {"vp8.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx -fflags +bitexact"},
+        {"vp9.webm", std::string(kSource) + " -frames:v 30 -c:v libvpx-vp9 -g 10 -fflags +bitexact"},
         {"broadcast.ts", std::string(kSource) + " -frames:v 30 -c:v mpeg2video -bf 2"},
         {"cover.mp4", std::string(kSource) + " -f lavfi -i color=red:size=64x64 -map 0:v -map 1:v -frames:v 30 "
                                              "-c:v:0 libx264 -c:v:1 mjpeg -frames:v:1 1 -disposition:v:1 attached_pic"},

@@ -27,7 +27,8 @@ fs::path MakeVideo(const fs::path& folder)
                  [&](int, int) { return kFrames[i]; });
     const fs::path video = folder / "clip.avi";
     RunCommand({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "10", "-i",
-                (folder / "frame%d.bmp").string(), "-c:v", "rawvideo", "-pix_fmt", "bgr24", video.string()},
+                (folder / "frame%d.bmp").string(), "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-threads", "1",
+                video.string()},
                {}, 30000);
     return video;
 }

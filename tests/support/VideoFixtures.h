@@ -10,7 +10,10 @@
 
 namespace avitest {
 
-// Runs "ffmpeg <arguments>" quietly; true when it succeeded.
+// The shell's command line for "ffmpeg <arguments>", quiet and held to one CPU, so that its
+// files are the same on every machine; for a command that must run in a folder of its own.
+std::string FfmpegCommand(const std::string& arguments);
+// Runs that command; true when it succeeded.
 bool RunFfmpeg(const std::string& arguments);
 
 // ffmpeg's -i option for a moving test picture, 25 frames a second.
@@ -18,7 +21,8 @@ std::string TestSource(int width, int height);
 
 // A folder holding what make puts into it, made once and then kept for later runs and for the
 // other test processes (ctest runs every test in a process of its own, and ffmpeg takes far
-// longer than the tests). It is named by the recipe, so a changed recipe gets a folder of its own.
+// longer than the tests). It is named by the recipe and by how ffmpeg runs, so a changed recipe
+// gets a folder of its own.
 std::string SharedFixtureFolder(const std::string& recipe, const std::function<void(const std::string&)>& make);
 
 // A video to decode with ffmpeg, the size to convert its frames to, and the file for them.
