@@ -32,6 +32,12 @@ const CodecCase kCodecs[] = {
     {"Mpeg4WithBFrames", 40, "-c:v mpeg4 -bf 2 -g 12 -q:v 4"},
     {"H264LongKeyFrameGap", 100,
      "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
+    // The same on x264's own count of threads for 8 CPUs (8 x 3 / 2, cut to one for each two rows
+    // of macroblocks: 7 for 240 rows), whose bytes left the reader unable to give frame 0 again
+    // after damage and jumps. Written out apart, so that they stay those bytes: at 7 threads x264
+    // wrote them in every run, on 1, 2 or 8 CPUs.
+    {"H264OnSevenThreads", 100,
+     "-c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -bf 3 -pix_fmt yuv420p -threads 7"},
     {"HuffYuv", 10, "-c:v huffyuv -pix_fmt yuv422p"},
 };
 // Names the case in test listings, rather than its bytes.
@@ -473,25 +479,30 @@ TEST_F(AviFrames, TruncatedFileGivesTheFramesBeforeTheCut)
     EXPECT_NE(video.Frame(5), nullptr);  // and back again
 }
 
-TEST_F(AviFrames, DamagedFrameDataNeverCrashes)
+// Videos of kCodecs whose frames lean on others, so that damage reaches past its own frame.
+class DamagedFrameData : public AviFrames, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(DamagedFrameData, NeverCrashesAndFrameZeroStillDecodes)
 {
-    for (const char* name : {"Mpeg4WithBFrames", "H264LongKeyFrameGap"}) {
-        const Bytes original = ReadFile(Videos::Get().Path(name));
-        std::mt19937 random(11);
-        for (int round = 0; round < 2; ++round) {
-            Bytes file = original;
-            // The second half only: the header and the first frames stay intact.
-            for (int i = 0; i < 40; ++i)
-                file[file.size() / 2 + random() % (file.size() / 2)] = static_cast<std::uint8_t>(random());
-            OpenedVideo video(Write("damaged.avi", file));
-            ASSERT_TRUE(video.HasReader()) << name;
-            for (int position = 0; position < video.Length(); ++position) video.Frame(position);
-            for (int i = 0; i < 10; ++i)
-                video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
-            EXPECT_TRUE(FramesMatch(video, Videos::Get().Reference(name), {0})) << name;
-        }
+    const char* name = GetParam();
+    const Bytes original = ReadFile(Videos::Get().Path(name));
+    std::mt19937 random(11);
+    for (int round = 0; round < 2; ++round) {
+        Bytes file = original;
+        // The second half only: the header and the first frames stay intact.
+        for (int i = 0; i < 40; ++i)
+            file[file.size() / 2 + random() % (file.size() / 2)] = static_cast<std::uint8_t>(random());
+        OpenedVideo video(Write("damaged.avi", file));
+        ASSERT_TRUE(video.HasReader()) << "round " << round;
+        for (int position = 0; position < video.Length(); ++position) video.Frame(position);
+        for (int i = 0; i < 10; ++i) video.Frame(static_cast<long>(random() % static_cast<unsigned>(video.Length())));
+        EXPECT_TRUE(FramesMatch(video, Videos::Get().Reference(name), {0})) << "round " << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DamagedFrameData,
+                         ::testing::Values("Mpeg4WithBFrames", "H264LongKeyFrameGap", "H264OnSevenThreads"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(AviFrames, DamagedHeadersNeverCrash)
 {
