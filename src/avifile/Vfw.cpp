@@ -37,9 +37,9 @@ template <typename Result> Result FailedFor(int cause, Result result)
 
 bool FrameSideAccepted(std::uint32_t side) { return side <= kMaxFrameSide; }
 
-// What the stream and each of its readers share: the demuxer, the decoder with its state
+// What the stream and each of its readers share: its packets, the decoder with its state
 // between frames, and the frame memory, so that a reader made for one frame costs nothing.
-struct VideoSource {
+struct StreamFrames {
     std::unique_ptr<AviPackets> packets;
     std::int64_t length = 0;
     std::unique_ptr<FrameDecoder> decoder;  // made by the first reader
@@ -106,8 +106,8 @@ int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t hea
 // for frames at that size, and a damaged header claiming far more than the stream holds
 // (16384 x 16384 over a 16 x 12 stream) would have every frame scaled up to it at great cost.
 // Null when it cannot be, with FFmpeg's reason in fault where FFmpeg gave one.
-std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const RiffHeader& header, std::size_t headerIndex,
-                                             int& fault)
+std::shared_ptr<StreamFrames> OpenStreamFrames(const std::string& path, const RiffHeader& header,
+                                               std::size_t headerIndex, int& fault)
 {
     const std::vector<StreamHeader>& streams = header.streams;
     auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex), fault);
@@ -117,7 +117,7 @@ std::shared_ptr<VideoSource> OpenVideoSource(const std::string& path, const Riff
         static_cast<std::uint32_t>(parameters.width) != header.main.width ||
         static_cast<std::uint32_t>(parameters.height) != header.main.height)
         return nullptr;
-    auto source = std::make_shared<VideoSource>();
+    auto source = std::make_shared<StreamFrames>();
     source->packets = std::make_unique<AviPackets>(std::move(demuxer), streams[headerIndex].start);
     source->length = streams[headerIndex].length;
     return source;
@@ -147,11 +147,11 @@ struct AviFileObject {
 
 struct AviStreamObject {
     AVISTREAMINFOA info;
-    std::shared_ptr<VideoSource> video;  // null for streams other than video
+    std::shared_ptr<StreamFrames> video;  // null for streams other than video
 };
 
 struct GetFrameObject {
-    std::shared_ptr<VideoSource> video;
+    std::shared_ptr<StreamFrames> video;
     BITMAPINFOHEADER wanted;
     std::shared_ptr<HeldFrameConversion> heldConversion;  // made with the first frame held
 };
@@ -210,7 +210,7 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
         auto object = std::make_unique<AviStreamObject>(AviStreamObject{StreamRecord(streams[i]), nullptr});
         if (streams[i].type == streamtypeVIDEO) {
             int fault = 0;
-            object->video = OpenVideoSource(file->path, file->header, i, fault);
+            object->video = OpenStreamFrames(file->path, file->header, i, fault);
             if (!object->video) return FailedFor(fault, AVIERR_BADFORMAT);
         }
         *stream = object.release();
@@ -235,7 +235,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
 {
     lastError = 0;
     if (!stream || !stream->video || !wanted || !WantedFormatSupported(*wanted)) return nullptr;
-    VideoSource& video = *stream->video;
+    StreamFrames& video = *stream->video;
     if (!video.decoder) {
         const AVCodecParameters& parameters = video.packets->Parameters();
         int fault = 0;
