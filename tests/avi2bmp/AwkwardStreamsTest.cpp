@@ -756,6 +756,79 @@ TEST_P(AwkwardStreams, ATimeNamesTheFrameOnViewThenOrIsRefused)
     EXPECT_TRUE(ReadFile(fs::path("bytime") / "0001.bmp") == ReadFile(fs::path("bynumber") / "0001.bmp"));
 }
 
+// A screen capture's chunk for "nothing changed": two bytes that the TechSmith decoder takes
+// without a picture of its own (its zlib stream does not even start), where the picture before
+// stays on view. The ffmpeg command writes no frame for it; in the window's positions it is a
+// frame, the one before, and nothing could not be read.
+Bytes StoredZlib(const Bytes& data)
+{
+    Bytes out{0x78, 0x01, 0x01};  // zlib header, then one final stored block
+    const auto length = static_cast<std::uint16_t>(data.size());
+    for (const std::uint16_t half : {length, static_cast<std::uint16_t>(~length)}) {
+        out.push_back(static_cast<std::uint8_t>(half & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(half >> 8));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((b << 16 | a) >> shift));
+    return out;
+}
+
+// A whole picture of one colour in the 24-bit run lengths of Microsoft RLE: a run a row, then
+// the end of the row; the end of the picture last.
+Bytes OneColourPicture(int width, int height, std::array<std::uint8_t, 3> blueGreenRed)
+{
+    Bytes runs;
+    for (int row = 0; row < height; ++row) {
+        runs.push_back(static_cast<std::uint8_t>(width));
+        runs.insert(runs.end(), blueGreenRed.begin(), blueGreenRed.end());
+        runs.insert(runs.end(), {0, 0});
+    }
+    runs.insert(runs.end(), {0, 1});
+    return StoredZlib(runs);
+}
+
+class ScreenCapture : public Avi2bmpTest { };
+
+TEST_F(ScreenCapture, UnchangedChunksRepeatTheFrameBeforeUnsaid)
+{
+    constexpr int kWidth = 48, kHeight = 16;
+    const MoviChunk unchanged{avitest::FourCC("00dc"), {0, 0}, 0};
+    const auto picture = [&](std::array<std::uint8_t, 3> colour, std::uint32_t flags) {
+        return MoviChunk{avitest::FourCC("00dc"), OneColourPicture(kWidth, kHeight, colour), flags};
+    };
+    const std::vector<MoviChunk> chunks{picture({0, 0, 255}, kKeyFrame), unchanged, unchanged,
+                                        picture({0, 255, 0}, 0),         unchanged, picture({255, 0, 0}, 0)};
+    WriteFile("capture.avi",
+              AviOfChunks(kWidth, kHeight, avitest::BitmapFormat(kWidth, kHeight, 24, avitest::FourCC("tscc")),
+                          avitest::FourCC("tscc"), chunks));
+    ASSERT_TRUE(avitest::WritePassthroughFrames("capture.avi", "theirs"));
+    ASSERT_EQ(FilesIn("theirs").size(), 3u);  // the pictures alone
+    const std::vector<int> theirFrameOfFile{1, 1, 1, 2, 2, 3};
+    for (const bool oneCpu : {false, true}) {
+        const std::string folder = oneCpu ? "one" : "every";
+        CommandResult run;
+        if (oneCpu) {
+            const OneCpu held;
+            run = Run({"--output", folder, "capture.avi"});
+        } else {
+            run = Run({"--output", folder, "capture.avi"});
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Converted("capture.avi", 6, folder)) << folder;
+        EXPECT_EQ(run.err, "") << folder;
+        ASSERT_EQ(FilesIn(folder), Numbered(6));
+        for (int file = 1; file <= 6; ++file)
+            EXPECT_TRUE(ReadFile(fs::path(folder) / FrameFileName(file - 1)) ==
+                        ReadFile(fs::path("theirs") / FrameFileName(theirFrameOfFile[file - 1] - 1)))
+                << folder << ": file " << file;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, AwkwardStreams, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
