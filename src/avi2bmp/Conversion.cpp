@@ -147,6 +147,9 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     }
     const int files = FilesFor(chosen.frames, choice);
     if (!source->PrepareReaders(files, fault)) return Failed(result, Described(fault));
+    if (const FrameTimeline& timeline = source->Timeline(); timeline.framesListed > 0)
+        result.cutOff = "the file ends after " + std::to_string(timeline.framesInFile) + " of the " +
+                        std::to_string(timeline.framesListed) + " frames its header lists";
     const int digits = FrameNameDigits(choice.all ? files : kMaxFrameFiles);
     // The menu command's folder lies one level under the home folder; a folder named on the
     // command line gets the folders it needs.

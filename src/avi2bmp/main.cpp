@@ -70,8 +70,10 @@ void Report(const std::string& video, const ConversionResult& result)
         std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder;
         if (!result.frames.empty()) std::cout << ": " << result.frames;
         if (!result.unreadable.empty()) std::cout << "; " << result.unreadable;
+        if (!result.cutOff.empty()) std::cout << "; " << result.cutOff;
         std::cout << "\n";
         if (!result.unreadable.empty()) std::cerr << "avi2bmp: " << video << ": " << result.unreadable << "\n";
+        if (!result.cutOff.empty()) std::cerr << "avi2bmp: " << video << ": " << result.cutOff << "\n";
         if (result.framesLeftOut > 0)
             std::cout << video << ": " << Counted(result.framesLeftOut, "frame") << " left out: no more than "
                       << kMaxFrameFiles << " frame files are written; --all writes them all\n";

@@ -108,6 +108,7 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
                                                                        : last + 1;
         timed = timed && packet->pts != AV_NOPTS_VALUE;
         last = timestamp;
+        cutShort_ = cutShort_ || (packet->flags & AV_PKT_FLAG_CORRUPT);
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (key) {
             const std::int64_t decoded = packet->dts != AV_NOPTS_VALUE ? std::min(packet->dts, timestamp) : timestamp;
@@ -127,6 +128,8 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
         av_packet_unref(packet.get());
     }
     // A file cut off part-way still has the frames before the cut.
+    packetsInFile_ = packetsRead_;
+    cutShort_ = cutShort_ || readError_ != 0;
     readError_ = 0;
 
     const auto firstKey = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.key; });

@@ -25,6 +25,11 @@ public:
 
     // The frames the packets may show at most: those the decoder gives are never more.
     int FrameCount() const { return frameCount_; }
+    // The stream's packets in the file, and how many its header lists, where the file shows
+    // it was cut off part-way (its last packet cut short, or a read that failed); 0 elsewhere,
+    // since an edit list may leave listed packets out.
+    std::int64_t PacketsInFile() const { return packetsInFile_; }
+    std::int64_t PacketsListed() const { return cutShort_ ? Stream().nb_frames : 0; }
     // Whether the frames' timestamps are in order, so that each frame's position follows from
     // its timestamp wherever decoding starts. Without, frames are counted from the stream's start.
     bool Ordered() const { return ordered_; }
@@ -81,6 +86,8 @@ private:
     bool ordered_ = true;
     int disorderedAt_ = 0;
     int frameCount_ = 0;
+    std::int64_t packetsInFile_ = 0;
+    bool cutShort_ = false;
 
     std::vector<std::int64_t> positions_;
     std::vector<KeyFrame> keyFrames_;  // in file order

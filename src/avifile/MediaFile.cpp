@@ -98,6 +98,14 @@ MediaVideo::~MediaVideo() = default;
 
 int MediaVideo::FrameCount() const { return packets_->Demuxer().FrameCount(); }
 
+std::int64_t MediaVideo::FramesListed() const
+{
+    const MediaDemuxer& packets = packets_->Demuxer();
+    return packets.PacketsListed() > packets.PacketsInFile() ? packets.PacketsListed() : 0;
+}
+
+std::int64_t MediaVideo::FramesInFile() const { return FramesListed() > 0 ? packets_->Demuxer().PacketsInFile() : 0; }
+
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
 int MediaVideo::TimeGoesBackAt() const { return packets_->Demuxer().DisorderedAt(); }

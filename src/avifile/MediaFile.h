@@ -42,6 +42,10 @@ public:
     int Height() const { return format_.biHeight; }
     // The frames there can be at most; the decoder may give fewer.
     int FrameCount() const;
+    // Where the file ends before the frames its header lists (a copy cut off part-way): the
+    // frames listed, and those in the file; 0 and 0 otherwise.
+    std::int64_t FramesListed() const;
+    std::int64_t FramesInFile() const;
     // Whether the frames' times are in order, so that a time names a frame. Where they are not,
     // the position of the first frame whose time goes back.
     bool TimesInOrder() const;

@@ -18,6 +18,10 @@ struct FrameTimeline {
     // Where times go back (joined recordings), so that a time names no one frame: the position
     // of the first frame whose time does.
     std::optional<int> timeGoesBackAt;
+    // Where the file ends before the frames its header lists (a copy cut off part-way): the
+    // frames listed, and those in the file.
+    std::int64_t framesListed = 0;
+    std::int64_t framesInFile = 0;
 
     bool SteadyRate() const { return rate > 0 && scale > 0; }
 };

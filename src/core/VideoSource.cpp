@@ -103,6 +103,8 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         timeline.timeGoesBackAt = media->TimeGoesBackAt();
         timeline.count = media->FrameCount();
     }
+    timeline.framesListed = media->FramesListed();
+    timeline.framesInFile = media->FramesInFile();
     source->media_ = std::move(media);
     return source;
 }

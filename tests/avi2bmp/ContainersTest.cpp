@@ -227,6 +227,24 @@ TEST_F(ContainersTest, PicturesThatDoNotDecodeAreSaidAndTakeNoFrameNumber)
     EXPECT_FALSE(fs::exists("home/none"));
 }
 
+// A copy cut off part-way says where it ends against what its header lists; the same file whole
+// says nothing of it.
+TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 40 -c:v libx264 -movflags +faststart whole.mp4"));
+    Bytes cut = ReadFile("whole.mp4");
+    cut.resize(cut.size() * 3 / 5);
+    WriteFile("cut.mp4", cut);
+    const CommandResult run = Run({"cut.mp4"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("; the file ends after "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" of the 40 frames its header lists\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("avi2bmp: cut.mp4: the file ends after "), std::string::npos) << run.err;
+    const CommandResult whole = Run({"whole.mp4"});
+    EXPECT_EQ(whole.out, "whole.mp4: 40 files written to " + (folder_ / "home/whole").string() + "/\n");
+    EXPECT_EQ(whole.err, "");
+}
+
 TEST_F(ContainersTest, FailuresNameTheirCause)
 {
     std::ofstream("notes.mp4") << "not a video at all";
