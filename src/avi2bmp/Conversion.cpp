@@ -137,8 +137,14 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     result.folder = FolderFor(video, folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
     VideoFault fault;
-    const std::unique_ptr<VideoSource> source = VideoSource::Open(video, cpus.own, fault);
+    const std::unique_ptr<VideoSource> source = VideoSource::Open(video, cpus.own, fault, Interrupted);
+    if (Interrupted()) {
+        result.outcome = ConversionResult::Outcome::Interrupted;
+        return result;
+    }
     if (!source) return Failed(result, Described(fault));
+    // As the ffmpeg command fails on it: a video of no frames is no success, whatever is chosen.
+    if (source->Timeline().count == 0) return Failed(result, "no frames");
     const ChoiceForVideo chosen = ChooseFrames(choice, source->Timeline());
     if (!chosen.error.empty()) {
         result.outcome = ConversionResult::Outcome::NoSuchFrames;

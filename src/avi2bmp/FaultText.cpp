@@ -36,6 +36,12 @@ std::string Described(const VideoFault& fault)
     case Kind::FrameSizeRefused:
         return "its frame size " + std::to_string(fault.width) + " × " + std::to_string(fault.height) +
                " is not one of 1 to 16384 pixels a side";
+    case Kind::FrameSizeTooLarge:
+        return "its frame size " + std::to_string(fault.width) + "×" + std::to_string(fault.height) +
+               " is larger than FFmpeg decodes";
+    case Kind::HeaderSizeUnlikeFrames:
+        return "its header gives " + std::to_string(fault.width) + "×" + std::to_string(fault.height) +
+               ", its frames are " + std::to_string(fault.frameWidth) + "×" + std::to_string(fault.frameHeight);
     case Kind::NoDecoder: return "no decoder for its codec" + (fault.detail.empty() ? "" : " (" + fault.detail + ")");
     case Kind::CannotOpenDecoder: return WithCause("cannot open its decoder", fault);
     case Kind::CannotTurn: return "cannot turn frames of pixel format " + fault.detail;

@@ -107,10 +107,6 @@ ChoiceForVideo ChooseFramesBy(const FrameChoice& choice, int frameCount, const P
     result.frames.last = frameCount - 1;
     if (!choice.Given()) return result;
     const std::string frames = std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
-    if (frameCount == 0) {
-        result.error = "the range is empty: the video has no frames";
-        return result;
-    }
     const std::int64_t first = choice.from ? PositionOf(*choice.from, positionAt) : 0;
     const std::int64_t last = choice.to ? PositionOf(*choice.to, positionAt) : frameCount - 1;
     if (first >= frameCount) {

@@ -49,6 +49,17 @@ std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threa
     return decoder;
 }
 
+std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& source, std::int64_t maxPixels)
+{
+    int fault = 0;
+    std::optional<std::pair<int, int>> size;
+    // The first frame out, wherever it belongs: damage may leave the stream's first without one.
+    if (const auto decoder = Open(source, 1, maxPixels, fault); decoder && decoder->aheadAt_)
+        size = std::make_pair(decoder->ahead_->width, decoder->ahead_->height);
+    source.JumpTo(0);
+    return size;
+}
+
 FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec)
     : source_(source),
       codec_(std::move(codec)),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace avifile {
 
@@ -23,6 +24,9 @@ public:
     static std::unique_ptr<FrameDecoder> Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault);
     // The limit for pictures of width x height, with room for what decoders add around them.
     static std::int64_t MaxPixelsFor(int width, int height);
+    // The size the stream's first frame decodes to, by a decoder of one thread made for it;
+    // the source is then back at the stream's start. Nullopt when no frame decodes.
+    static std::optional<std::pair<int, int>> FirstFrameSize(PacketSource& source, std::int64_t maxPixels);
 
     // The frame on view at position. Null when no frame can be given there; Fault and Ended then
     // say why. Valid until the next call.

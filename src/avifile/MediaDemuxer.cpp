@@ -35,12 +35,15 @@ int BestVideoStream(const AVFormatContext& format)
 
 }  // namespace
 
-std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, VideoFault& fault)
+std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, VideoFault& fault,
+                                                 std::function<bool()> stopAsked)
 {
-    std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path));
+    std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path, std::move(stopAsked)));
     if (!demuxer->Load(fault) || !demuxer->LearnPositions(fault) || !demuxer->Load(fault)) return nullptr;
     return demuxer;
 }
+
+int MediaDemuxer::Interrupted(void* demuxer) { return static_cast<MediaDemuxer*>(demuxer)->stopAsked_() ? 1 : 0; }
 
 // Opens the file from its start, with only the chosen stream's packets read. Also the way back
 // to the start when the index cannot take us.
@@ -49,7 +52,13 @@ bool MediaDemuxer::Load(VideoFault& fault)
     format_.reset();
     pending_.reset(av_packet_alloc());
     packetsRead_ = 0;
-    AVFormatContext* opened = nullptr;
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) {
+        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
+        return false;
+    }
+    if (stopAsked_) opened->interrupt_callback = {&MediaDemuxer::Interrupted, this};
+    // On failure the context is freed, and opened set to null.
     if (const int result = avformat_open_input(&opened, path_.c_str(), nullptr, nullptr); result < 0) {
         readError_ = result;
         fault = FaultOf(VideoFault::Kind::CannotOpen, result);

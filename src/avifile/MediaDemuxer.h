@@ -10,6 +10,7 @@
 #include "VideoFault.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@ namespace avifile {
 
 class MediaDemuxer {
 public:
-    // Null with the cause in fault.
-    static std::unique_ptr<MediaDemuxer> Open(const std::string& path, VideoFault& fault);
+    // Null with the cause in fault. Every read that waits or takes long asks stopAsked, where
+    // given, and gives up once it says so: reading every packet of a large file takes seconds.
+    static std::unique_ptr<MediaDemuxer> Open(const std::string& path, VideoFault& fault,
+                                              std::function<bool()> stopAsked = {});
 
     const AVStream& Stream() const { return *format_->streams[streamIndex_]; }
 
@@ -72,7 +75,10 @@ private:
         std::int64_t packet;
     };
 
-    explicit MediaDemuxer(std::string path) : path_(std::move(path)) { }
+    MediaDemuxer(std::string path, std::function<bool()> stopAsked)
+        : path_(std::move(path)), stopAsked_(std::move(stopAsked))
+    { }
+    static int Interrupted(void* demuxer);
     bool Load(VideoFault& fault);
     bool LearnPositions(VideoFault& fault);
     void CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt);
@@ -80,6 +86,7 @@ private:
     bool ReadOne(AVPacket& packet);
 
     std::string path_;
+    std::function<bool()> stopAsked_;
     FormatContextPtr format_;
     int streamIndex_ = -1;
     bool indexed_ = false;

@@ -6,6 +6,10 @@
 #include "HeldFrame.h"
 #include "MediaPackets.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <algorithm>
 
 namespace avifile {
@@ -43,11 +47,17 @@ ContainerProbe ProbeContainer(const std::string& path)
     return probe;
 }
 
-std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, VideoFault& fault)
+bool FFmpegDecodesFrameSize(int width, int height)
+{
+    return av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) == 0;
+}
+
+std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, VideoFault& fault,
+                                             std::function<bool()> stopAsked)
 {
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
-    auto demuxer = MediaDemuxer::Open(path, fault);
+    auto demuxer = MediaDemuxer::Open(path, fault, std::move(stopAsked));
     if (!demuxer) return nullptr;
     video->packets_ = std::make_unique<MediaPackets>(std::move(demuxer));
     const MediaDemuxer& packets = video->packets_->Demuxer();
@@ -62,7 +72,12 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
     video->decoder_ = FrameDecoder::Open(*video->packets_, threads,
                                          FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), refused);
     if (!video->decoder_) {
-        fault = FaultOf(VideoFault::Kind::CannotOpenDecoder, refused);
+        fault =
+            FaultOf(FFmpegDecodesFrameSize(parameters.width, parameters.height) ? VideoFault::Kind::CannotOpenDecoder
+                                                                                : VideoFault::Kind::FrameSizeTooLarge,
+                    refused);
+        fault.width = parameters.width;
+        fault.height = parameters.height;
         return nullptr;
     }
     video->turning_ = std::make_unique<Turning>(packets.Stream());

@@ -6,6 +6,7 @@
 // command writes them with -fps_mode passthrough, at the first frame's size, turned upright as
 // the stream's display matrix says.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +28,18 @@ struct ContainerProbe {
 };
 ContainerProbe ProbeContainer(const std::string& path);
 
+// Whether FFmpeg's decoders take pictures of width x height at all: past some 16000 pixels a
+// side they refuse to open.
+bool FFmpegDecodesFrameSize(int width, int height);
+
 class MediaVideo {
 public:
     // Reads every packet of the stream once, without decoding, to learn what it can of its
     // frames, then decodes the first. threads: for the decoder, 0 for FFmpeg's own choice from
     // the cores. Null with the cause in fault.
-    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, VideoFault& fault);
+    // stopAsked, where given, ends the reading of the packets early once it says so.
+    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, VideoFault& fault,
+                                            std::function<bool()> stopAsked = {});
     ~MediaVideo();
     MediaVideo(const MediaVideo&) = delete;
     MediaVideo& operator=(const MediaVideo&) = delete;

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace avifile;
@@ -123,6 +125,25 @@ std::shared_ptr<StreamFrames> OpenStreamFrames(const std::string& path, const Ri
     return source;
 }
 
+// A coded picture's blocks of 16 pixels may stand in the header where its frames show fewer
+// (1088 rows of a 1080-row camera stream).
+bool HeaderSizeFits(std::uint32_t header, int decoded)
+{
+    return decoded > 0 && header >= static_cast<std::uint32_t>(decoded) &&
+           header <= (static_cast<std::uint32_t>(decoded) + 15) / 16 * 16;
+}
+
+// The frames' own size against the header's, where the first frame decodes at all (one too
+// large for the header's limit does not, and every frame of it is refused as it comes).
+std::optional<std::pair<int, int>> SizeUnlikeTheHeader(StreamFrames& frames, const MainHeader& main)
+{
+    const auto size = FrameDecoder::FirstFrameSize(
+        *frames.packets, FrameDecoder::MaxPixelsFor(static_cast<int>(main.width), static_cast<int>(main.height)));
+    if (!size || (HeaderSizeFits(main.width, size->first) && HeaderSizeFits(main.height, size->second)))
+        return std::nullopt;
+    return size;
+}
+
 bool WantedFormatSupported(const BITMAPINFOHEADER& wanted)
 {
     return wanted.biSize >= sizeof(BITMAPINFOHEADER) && wanted.biPlanes == 1 && wanted.biBitCount == 24 &&
@@ -143,6 +164,7 @@ template <typename Record> HRESULT CopyRecord(const Record& record, void* target
 struct AviFileObject {
     std::string path;
     RiffHeader header;
+    std::optional<std::pair<int, int>> decodedSize;  // once it differed from the header's
 };
 
 struct AviStreamObject {
@@ -191,7 +213,7 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only 
     auto header = ParseRiffHeader(bytes);
     if (!header) return AVIERR_BADFORMAT;
     if (!FrameSideAccepted(header->main.width) || !FrameSideAccepted(header->main.height)) return AVIERR_BADFORMAT;
-    *file = std::make_unique<AviFileObject>(AviFileObject{name, std::move(*header)}).release();
+    *file = std::make_unique<AviFileObject>(AviFileObject{name, std::move(*header), std::nullopt}).release();
     return AVIERR_OK;
 }
 
@@ -212,11 +234,20 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
             int fault = 0;
             object->video = OpenStreamFrames(file->path, file->header, i, fault);
             if (!object->video) return FailedFor(fault, AVIERR_BADFORMAT);
+            if ((file->decodedSize = SizeUnlikeTheHeader(*object->video, file->header.main))) return AVIERR_FRAMESIZE;
         }
         *stream = object.release();
         return AVIERR_OK;
     }
     return AVIERR_NODATA;
+}
+
+bool AVIFileGetDecodedFrameSize(PAVIFILE file, int* width, int* height)
+{
+    if (!file || !file->decodedSize || !width || !height) return false;
+    *width = file->decodedSize->first;
+    *height = file->decodedSize->second;
+    return true;
 }
 
 HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size)

@@ -52,6 +52,7 @@ constexpr HRESULT AVIERR_UNSUPPORTED = -4;  // a file handler other than CLSID_A
 constexpr HRESULT AVIERR_FILEOPEN = -5;  // the file is missing or cannot be read
 constexpr HRESULT AVIERR_BADFORMAT = -6;  // not an AVI file, damaged, or a frame size refused
 constexpr HRESULT AVIERR_NODATA = -7;  // no stream of that type and occurrence
+constexpr HRESULT AVIERR_FRAMESIZE = -8;  // the video stream's frames decode to another size than its header gives
 
 // ---- Why a call failed ----------------------------------------------------------------------
 // A call's result says that it failed; the calling thread's last error says why, where FFmpeg or
@@ -168,7 +169,12 @@ void AVIFileExit();
 // file is read as AVI whatever its name. Frame sizes beyond 16384 x 16384 are refused.
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned mode, const GUID* handler);
 // The occurrence-th stream (from 0) of the given type, or of any type for type 0.
+// A video stream's first frame is decoded to check that its frames have the header's size (a
+// header may give up to a coded picture's 16-pixel blocks more): frames scaled up to a lying
+// header's size would fill a disk from a small file. AVIERR_FRAMESIZE otherwise.
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence);
+// After AVIERR_FRAMESIZE: the size the video stream's first frame decoded to. False before.
+bool AVIFileGetDecodedFrameSize(PAVIFILE file, int* width, int* height);
 // Copy at most size bytes of the record.
 HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size);
 HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size);

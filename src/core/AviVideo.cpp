@@ -14,7 +14,20 @@ bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
 
 int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX)); }
 
-AviOpening Fail(TOpenFault fault) { return {nullptr, fault, static_cast<int>(AVIGetLastError())}; }
+AviOpening Fail(TOpenFault fault) { return {nullptr, fault, static_cast<int>(AVIGetLastError()), 0, 0, 0, 0}; }
+
+// The header's size, and the one the frames decode to, for the fault that names them both.
+AviOpening SizeDiffers(PAVIFILE file)
+{
+    AviOpening opening = Fail(TOpenFault::FrameSizeDiffers);
+    AVIFILEINFOA info{};
+    if (AVIFileInfoA(file, &info, sizeof info) == AVIERR_OK) {
+        opening.headerWidth = ClampToInt(info.dwWidth);
+        opening.headerHeight = ClampToInt(info.dwHeight);
+    }
+    AVIFileGetDecodedFrameSize(file, &opening.frameWidth, &opening.frameHeight);
+    return opening;
+}
 
 }  // namespace
 
@@ -27,7 +40,9 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
     video->file.reset(file);
     PAVISTREAM stream = nullptr;
     if (const HRESULT result = AVIFileGetStream(file, &stream, streamtypeVIDEO, 0); result != AVIERR_OK)
-        return Fail(result == AVIERR_NODATA ? TOpenFault::NoVideoStream : TOpenFault::UnreadableVideoStream);
+        return result == AVIERR_FRAMESIZE
+                   ? SizeDiffers(file)
+                   : Fail(result == AVIERR_NODATA ? TOpenFault::NoVideoStream : TOpenFault::UnreadableVideoStream);
     video->stream.reset(stream);
     if (AVIFileInfoA(file, &video->fileInfo, sizeof(AVIFILEINFOA)) != AVIERR_OK ||
         AVIStreamInfoA(stream, &video->streamInfo, sizeof(AVISTREAMINFOA)) != AVIERR_OK ||
@@ -39,7 +54,7 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
     video->frameCount = ClampToInt(video->fileInfo.dwLength);
     video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
     video->format = Dib24Format(video->width, video->height);
-    return {std::move(video), TOpenFault::None, 0};
+    return {std::move(video), TOpenFault::None, 0, 0, 0, 0, 0};
 }
 
 FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)

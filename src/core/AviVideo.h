@@ -9,7 +9,15 @@
 #include "VfwHandles.h"
 
 // Why a video could not be opened.
-enum class TOpenFault { None, CannotRead, NotAvi, NoVideoStream, UnreadableVideoStream, UnusableHeader };
+enum class TOpenFault {
+    None,
+    CannotRead,
+    NotAvi,
+    NoVideoStream,
+    UnreadableVideoStream,
+    UnusableHeader,
+    FrameSizeDiffers
+};
 
 // The video-file layer stays ready while a video of it is open.
 class AviFileLibrary {
@@ -37,6 +45,9 @@ struct AviOpening {
     std::unique_ptr<AviVideo> video;  // null when the file does not open as a usable video
     TOpenFault fault = TOpenFault::None;
     int cause = 0;  // FFmpeg's error code beneath the fault, where it gave one
+    // For FrameSizeDiffers: the header's size and the one its frames decode to.
+    int headerWidth = 0, headerHeight = 0;
+    int frameWidth = 0, frameHeight = 0;
 };
 
 // handler: the file handler's class the open call is given, as the caller holds it.

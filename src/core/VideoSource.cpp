@@ -32,6 +32,14 @@ VideoFault OpenFault(const AviOpening& opening)
     case TOpenFault::NoVideoStream: return FaultOf(VideoFault::Kind::NoVideoStream);
     case TOpenFault::UnreadableVideoStream: return FaultOf(VideoFault::Kind::UnreadableVideoStream, opening.cause);
     case TOpenFault::UnusableHeader: return FaultOf(VideoFault::Kind::UnusableHeader);
+    case TOpenFault::FrameSizeDiffers: {
+        VideoFault fault = FaultOf(VideoFault::Kind::HeaderSizeUnlikeFrames);
+        fault.width = opening.headerWidth;
+        fault.height = opening.headerHeight;
+        fault.frameWidth = opening.frameWidth;
+        fault.frameHeight = opening.frameHeight;
+        return fault;
+    }
     case TOpenFault::None: break;
     }
     return FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
@@ -62,7 +70,8 @@ VideoFault RegularFileFault(const std::string& path)
 
 }  // namespace
 
-std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, VideoFault& fault)
+std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, VideoFault& fault,
+                                               const StopAsked& stopAsked)
 {
     if ((fault = RegularFileFault(path))) return nullptr;
     const avifile::ContainerProbe probe = avifile::ProbeContainer(path);
@@ -89,7 +98,7 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         source->avi_ = std::move(opening.video);
         return source;
     }
-    auto media = avifile::MediaVideo::Open(path, DecoderThreads(cpus), fault);
+    auto media = avifile::MediaVideo::Open(path, DecoderThreads(cpus), fault, stopAsked);
     if (!media) return nullptr;
     source->width_ = media->Width();
     source->height_ = media->Height();
@@ -129,6 +138,11 @@ bool VideoSource::PrepareReaders(int files, VideoFault& fault)
             if (!readers_.empty()) break;
             fault = refused;
             if (fault.kind == VideoFault::Kind::NoDecoder) fault.detail = CodecName(avi_->streamInfo);
+            if (!avifile::FFmpegDecodesFrameSize(width_, height_)) {
+                fault.kind = VideoFault::Kind::FrameSizeTooLarge;
+                fault.width = width_;
+                fault.height = height_;
+            }
             return false;
         }
         readers_.push_back(std::move(opened));

@@ -23,8 +23,10 @@ class MediaVideo;
 
 class VideoSource {
 public:
-    // cpus: the CPUs its decoders may keep busy. Null with the cause in fault.
-    static std::unique_ptr<VideoSource> Open(const std::string& path, int cpus, VideoFault& fault);
+    // cpus: the CPUs its decoders may keep busy. Null with the cause in fault. Asked to stop,
+    // it reads no more of the file than it has: the caller asks again after.
+    static std::unique_ptr<VideoSource> Open(const std::string& path, int cpus, VideoFault& fault,
+                                             const StopAsked& stopAsked = {});
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
     VideoSource& operator=(const VideoSource&) = delete;

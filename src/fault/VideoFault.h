@@ -16,6 +16,8 @@ struct VideoFault {
         UnusableHeader,  // the video header gives no frame size or frame rate
         CannotReadStreams,  // FFmpeg could not learn the file's streams
         FrameSizeRefused,  // width x height: not one of 1 to 16384 pixels a side
+        FrameSizeTooLarge,  // width x height: more than FFmpeg's decoders take
+        HeaderSizeUnlikeFrames,  // the header gives width x height, the frames decode to frameWidth x frameHeight
         NoDecoder,  // detail: the codec's name, where it has one
         CannotOpenDecoder,
         CannotTurn,  // detail: the pixel format the display matrix cannot turn
@@ -27,8 +29,10 @@ struct VideoFault {
     int ffmpeg = 0;  // FFmpeg's error code (an AVERROR, below 0), 0 for none
     int systemError = 0;  // errno, where the system failed beneath no FFmpeg call
     std::string detail;
-    int width = 0;  // for FrameSizeRefused
+    int width = 0;  // for FrameSizeRefused and HeaderSizeUnlikeFrames
     int height = 0;
+    int frameWidth = 0;  // for HeaderSizeUnlikeFrames
+    int frameHeight = 0;
 
     explicit operator bool() const { return kind != Kind::None; }
 };

@@ -1,0 +1,148 @@
+// Damaged and hostile files cost no more than they hold: names that are no file are never
+// opened, a header's size never outgrows the frames, a video of no frames is no success.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "Avi2bmpFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "-f lavfi -i testsrc2=rate=25:size=";
+
+// Writes four bytes big-endian (MP4) or little-endian (AVI) over the file at offset.
+void Put32(Bytes& file, std::size_t at, std::uint32_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i) file.at(at + i) = static_cast<std::uint8_t>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+}
+
+std::size_t Find(const Bytes& file, const std::string& what)
+{
+    const auto at = std::search(file.begin(), file.end(), what.begin(), what.end(),
+                                [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+    if (at == file.end()) throw std::runtime_error("no " + what + " in the file");
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+// An MPEG-4 AVI of 64 x 48 frames whose main header and stream format both claim side x side.
+void AviClaiming(const std::string& name, std::uint32_t side)
+{
+    const std::string made = "made-" + name;
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + "64x48 -frames:v 6 -c:v mpeg4 -threads 1 '" + made + "'"));
+    Bytes file = ReadFile(made);
+    const std::size_t avih = Find(file, "avih"), strf = Find(file, "strf");
+    for (const std::size_t at : {avih + 8 + 32, avih + 8 + 36, strf + 8 + 4, strf + 8 + 8})
+        Put32(file, at, side, false);
+    WriteFile(name, file);
+}
+
+// A VP8 WebM of 256 x 256 frames whose track claims 16000 x 16000 (Matroska's PixelWidth and
+// PixelHeight, each written in two bytes).
+void WebmClaimingMore(const std::string& name)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
+                                   "256x256 -frames:v 5 -c:v libvpx -b:v 100k -threads 1 -fflags +bitexact made.webm"));
+    Bytes file = ReadFile("made.webm");
+    for (const std::string& element : {std::string("\xB0\x82\x01\x00", 4), std::string("\xBA\x82\x01\x00", 4)}) {
+        const std::size_t at = Find(file, element);
+        file[at + 2] = 0x3E;
+        file[at + 3] = 0x80;
+    }
+    WriteFile(name, file);
+}
+
+// An MP4 whose track's sample tables list no sample, as a camera writes a file it never filled.
+void Mp4OfEmptySampleTables(const std::string& name)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
+                                   "64x48 -frames:v 3 -c:v libx264 -threads 1 -movflags +faststart made.mp4"));
+    Bytes file = ReadFile("made.mp4");
+    for (const char* table : {"stts", "stsc", "stco", "stss"}) Put32(file, Find(file, table) + 8, 0, true);
+    const std::size_t stsz = Find(file, "stsz");
+    Put32(file, stsz + 8, 0, true);  // no one size for all samples
+    Put32(file, stsz + 12, 0, true);  // and none of them
+    WriteFile(name, file);
+}
+
+struct HostileCase {
+    const char* name;
+    std::string video;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> options;
+    int status;
+    std::string said;  // its line on standard error, after "avi2bmp: VIDEO: "; empty for none
+};
+
+void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
+
+class HostileFiles : public Avi2bmpTest, public ::testing::WithParamInterface<HostileCase> { };
+
+TEST_P(HostileFiles, EndAsSaidAndLeaveNoFolder)
+{
+    const HostileCase& hostile = GetParam();
+    hostile.make(hostile.video);
+    const CommandResult run = Run([&] {
+        std::vector<std::string> arguments = hostile.options;
+        arguments.push_back(hostile.video);
+        return arguments;
+    }());
+    EXPECT_EQ(run.status, hostile.status) << run.err;
+    EXPECT_EQ(run.err, hostile.said.empty() ? "" : "avi2bmp: " + hostile.video + ": " + hostile.said + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_empty(home_)) << "a folder was left for " << hostile.video;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFiles,
+    ::testing::Values(
+        // Opening a FIFO waits for a writer, for ever.
+        HostileCase{"Fifo",
+                    "pipe.avi",
+                    [](const std::string& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); },
+                    {},
+                    1,
+                    "cannot open: not a regular file"},
+        HostileCase{"Folder",
+                    "folder.mp4",
+                    [](const std::string& name) { fs::create_directory(name); },
+                    {},
+                    1,
+                    "cannot open: not a regular file"},
+        // 33 KB whose frames scaled up to the header would write 768 MB each.
+        HostileCase{"AviHeaderLargerThanItsFrames",
+                    "claims.avi",
+                    [](const std::string& name) { AviClaiming(name, 16000); },
+                    {},
+                    1,
+                    "its header gives 16000×16000, its frames are 64×48"},
+        HostileCase{"AviHeaderBeyondFFmpeg",
+                    "huge.avi",
+                    [](const std::string& name) { AviClaiming(name, 16384); },
+                    {},
+                    1,
+                    "its frame size 16384×16384 is larger than FFmpeg decodes"},
+        HostileCase{"Mp4OfNoSamples", "empty.mp4", Mp4OfEmptySampleTables, {}, 1, "no frames"},
+        HostileCase{"Mp4OfNoSamplesFromAFrame", "empty.mp4", Mp4OfEmptySampleTables, {"--from", "1"}, 1, "no frames"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Frames in containers other than AVI have their own size, the first decoded frame's, whatever
+// the container claims: the ffmpeg command's frames, and no larger.
+TEST_F(Avi2bmpTest, AWebmClaimingAFarLargerPictureGivesItsFrames)
+{
+    WebmClaimingMore("claims.webm");
+    ASSERT_TRUE(avitest::WritePassthroughFrames("claims.webm", "theirs"));
+    const CommandResult run = Run({"--output", "ours", "claims.webm"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(FilesIn("ours"), FilesIn("theirs"));
+    for (const std::string& file : FilesIn("ours")) {
+        EXPECT_EQ(fs::file_size(fs::path("ours") / file), 54u + 256 * 256 * 3) << file;
+        EXPECT_TRUE(ReadFile((fs::path("ours") / file).string()) == ReadFile((fs::path("theirs") / file).string()))
+            << file;
+    }
+}
+
+}  // namespace
