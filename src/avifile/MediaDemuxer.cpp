@@ -4,6 +4,7 @@
 #include "Vfw.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace avifile {
@@ -189,12 +190,13 @@ std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const
     return static_cast<int>(found - positions_.begin());
 }
 
-std::int64_t MediaDemuxer::EndTimestamp() const
+std::int64_t MediaDemuxer::LastFrameDuration() const
 {
-    if (positions_.empty()) return 0;
-    if (lastDuration_ > 0) return positions_.back() + lastDuration_;
-    const auto spaces = static_cast<std::int64_t>(positions_.size() - 1);
-    return positions_.back() + (spaces > 0 ? (positions_.back() - positions_.front()) / spaces : 0);
+    if (lastDuration_ > 0 || positions_.size() < 2) return std::max<std::int64_t>(lastDuration_, 0);
+    // In 128 bits: a damaged file's timestamps may span more than 2^63.
+    const __int128 span = static_cast<__int128>(positions_.back()) - positions_.front();
+    return static_cast<std::int64_t>(std::min<__int128>(span / static_cast<__int128>(positions_.size() - 1),
+                                                        std::numeric_limits<std::int64_t>::max()));
 }
 
 bool MediaDemuxer::ReadOne(AVPacket& packet)

@@ -45,9 +45,9 @@ public:
     std::optional<int> PositionOf(std::int64_t timestamp) const;
     // The presentation timestamp of each frame foreseen, in the stream's time base.
     const std::vector<std::int64_t>& Timestamps() const { return positions_; }
-    // When the last frame's time on view ends: its timestamp plus its packet's duration, or
-    // plus the frames' mean spacing when the container gives none.
-    std::int64_t EndTimestamp() const;
+    // How long the last frame is on view: its packet's duration, or the frames' mean spacing
+    // when the container gives none.
+    std::int64_t LastFrameDuration() const;
 
     // The stream's next packet, in file order. False at the end of the stream or on a read
     // error, whose cause ReadError then gives.

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <limits>
 
 namespace avifile {
 
@@ -30,6 +31,23 @@ constexpr int kMaxFrameSide = 16384;
 void QuietFFmpeg() { av_log_set_level(AV_LOG_QUIET); }
 
 bool SideAccepted(int side) { return side > 0 && side <= kMaxFrameSide; }
+
+std::int64_t Saturated(__int128 value)
+{
+    return static_cast<std::int64_t>(std::clamp<__int128>(value, std::numeric_limits<std::int64_t>::min(),
+                                                          std::numeric_limits<std::int64_t>::max()));
+}
+
+// Nanoseconds from one timestamp of the time base to another, rounded as av_rescale_q rounds
+// (to the nearest, halves away from zero), in 128 bits: a damaged file's timestamps may span
+// more than 2^63. Beyond what 64 bits hold, the most they do.
+std::int64_t NanosecondsBetween(std::int64_t from, std::int64_t to, AVRational timeBase)
+{
+    if (timeBase.num <= 0 || timeBase.den <= 0) return 0;
+    const __int128 scaled = (static_cast<__int128>(to) - from) * timeBase.num * 1'000'000'000;
+    const __int128 half = timeBase.den / 2;
+    return Saturated((scaled >= 0 ? scaled + half : scaled - half) / timeBase.den);
+}
 
 }  // namespace
 
@@ -101,11 +119,13 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
     if (!packets.Ordered()) return video;
     const std::vector<std::int64_t>& timestamps = packets.Timestamps();
     const AVRational timeBase = packets.Stream().time_base;
-    const auto nanoseconds = [&](std::int64_t timestamp) {
-        return av_rescale_q(timestamp - timestamps.front(), timeBase, AVRational{1, 1'000'000'000});
-    };
-    for (const std::int64_t timestamp : timestamps) video->times_.push_back(nanoseconds(timestamp));
-    if (!timestamps.empty()) video->endTime_ = std::max(nanoseconds(packets.EndTimestamp()), video->times_.back() + 1);
+    for (const std::int64_t timestamp : timestamps)
+        video->times_.push_back(NanosecondsBetween(timestamps.front(), timestamp, timeBase));
+    if (!timestamps.empty()) {
+        const std::int64_t last = video->times_.back();
+        const std::int64_t onView = NanosecondsBetween(0, packets.LastFrameDuration(), timeBase);
+        video->endTime_ = Saturated(static_cast<__int128>(last) + std::max<std::int64_t>(onView, 1));
+    }
     return video;
 }
 

@@ -129,6 +129,50 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Mp4OfNoSamplesFromAFrame", "empty.mp4", Mp4OfEmptySampleTables, {"--from", "1"}, 1, "no frames"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A Matroska file whose first cluster lies at -2^62.3 milliseconds and the others at +2^62.3:
+// the clusters' 8-byte times, which FFmpeg reads as unsigned and keeps in 64 signed bits, written
+// over a copy whose clusters all stood at 0x7000000000000000 (one a frame).
+void MatroskaSpanningMoreThan63Bits(const std::string& name)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
+                                   "64x48 -frames:v 6 -c:v mjpeg -threads 1 -fflags +bitexact made.mkv"));
+    ASSERT_TRUE(avitest::RunFfmpeg("-i made.mkv -c copy -bsf:v setts=ts=TS+8070450532247928832 -cluster_size_limit 1 "
+                                   "-fflags +bitexact far.mkv"));
+    Bytes file = ReadFile("far.mkv");
+    const std::string clusterTime("\xE7\x88\x70", 3);  // its ID, eight bytes, the first of them
+    int cluster = 0;
+    for (auto at = file.begin();
+         (at = std::search(at, file.end(), clusterTime.begin(), clusterTime.end(),
+                           [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); })) !=
+         file.end();
+         ++at, ++cluster) {
+        at[2] = cluster == 0 ? 0xB0 : 0x50;
+        at[7] = static_cast<std::uint8_t>(cluster);  // apart by 65536 ms, which FFmpeg's doubles keep
+    }
+    ASSERT_EQ(cluster, 6);
+    WriteFile(name, file);
+}
+
+// Timestamps that span more than 64 signed bits hold: the ffmpeg command's frames, and no
+// arithmetic that overflows on the way (the sanitizers' build says so).
+TEST_F(Avi2bmpTest, TimestampsSpanningMoreThan63BitsGiveTheFfmpegCommandsFrames)
+{
+    MatroskaSpanningMoreThan63Bits("span.mkv");
+    ASSERT_TRUE(avitest::WritePassthroughFrames("span.mkv", "theirs"));
+    ASSERT_EQ(FilesIn("theirs").size(), 6u);
+    const CommandResult run = Run({"--output", "ours", "span.mkv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(FilesIn("ours"), FilesIn("theirs"));
+    for (const std::string& file : FilesIn("ours"))
+        EXPECT_TRUE(ReadFile((fs::path("ours") / file).string()) == ReadFile((fs::path("theirs") / file).string()))
+            << file;
+    // A billion seconds in, the first frame is still on view: the second comes some 10^17 years
+    // later, past what 64 bits of nanoseconds reach, and not, wrapped, before it.
+    const CommandResult late = Run({"--from", "1000000000s", "--to", "1000000000s", "--output", "late", "span.mkv"});
+    EXPECT_EQ(late.status, 0) << late.err;
+    EXPECT_TRUE(ReadFile("late/0001.bmp") == ReadFile("theirs/0001.bmp"));
+}
+
 // Frames in containers other than AVI have their own size, the first decoded frame's, whatever
 // the container claims: the ffmpeg command's frames, and no larger.
 TEST_F(Avi2bmpTest, AWebmClaimingAFarLargerPictureGivesItsFrames)
