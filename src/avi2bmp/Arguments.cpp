@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "EscapedName.h"
 #include "FrameNames.h"
 
 namespace {
@@ -84,7 +85,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
     } catch (const CLI::CallForVersion& request) {
         return app.exit(request);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "avi2bmp: " << error.what() << "\nTry 'avi2bmp --help'.\n";
+        // The text quotes what was given (an argument not expected, such as a file whose name
+        // starts with '-', or a value not taken) among CLI11's words and ours, which are plain
+        // text and stay as they are: only what was given is escaped.
+        std::cerr << "avi2bmp: " << EscapedName(error.what()) << "\nTry 'avi2bmp --help'.\n";
         return kUsageError;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "EscapedName.h"
 #include "FaultText.h"
 #include "FrameNames.h"
 #include "FrameWriter.h"
@@ -50,8 +51,8 @@ std::string OtherFrameNames(const std::string& folder, int digits)
         width = width ? std::min(*width, *named) : *named;
     }
     if (found == 0) return "";
-    return folder + " already holds " + std::to_string(found) + " frame file" + (found == 1 ? "" : "s") + " of " +
-           std::to_string(*width) + "-digit names from an earlier run, which stay; the new files have " +
+    return EscapedName(folder) + " already holds " + std::to_string(found) + " frame file" + (found == 1 ? "" : "s") +
+           " of " + std::to_string(*width) + "-digit names from an earlier run, which stay; the new files have " +
            std::to_string(digits) + "-digit names";
 }
 
@@ -160,7 +161,8 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     // The menu command's folder lies one level under the home folder; a folder named on the
     // command line gets the folders it needs.
     const OutputFolder made = MakeOutputFolder(result.folder, !folder.empty());
-    if (!made.error.empty()) return Failed(result, "cannot create folder " + result.folder + ": " + made.error);
+    if (!made.error.empty())
+        return Failed(result, "cannot create folder " + EscapedName(result.folder) + ": " + made.error);
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
     const PipelineThreads threads = cpus.run > 1 ? PipelineThreads::Own : PipelineThreads::Caller;
     const Written written = DecodeAndWrite(video, *source, chosen.frames, files, digits, threads, progress, result);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "EscapedName.h"
+
 namespace {
 
 constexpr auto kRedrawPeriod = std::chrono::milliseconds(250);
@@ -52,7 +54,7 @@ ProgressBar::Video ProgressBar::Begin(const std::string& label, int total)
         started_ = true;
         start_ = Clock::now();
     }
-    underWay_.push_back({label.substr(label.find_last_of('/') + 1), total});
+    underWay_.push_back({EscapedName(label.substr(label.find_last_of('/') + 1)), total});
     total_ += total;
     Draw();
     return Video(*this, std::prev(underWay_.end()));

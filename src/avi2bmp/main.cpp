@@ -10,6 +10,7 @@
 #include "Arguments.h"
 #include "Batch.h"
 #include "Conversion.h"
+#include "EscapedName.h"
 #include "Interrupt.h"
 #include "FrameNames.h"
 #include "ProgressBar.h"
@@ -61,30 +62,33 @@ ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& fo
     return failed;
 }
 
-// Results on standard output, failures on standard error.
+// Results on standard output, failures on standard error. Names are escaped: each line stays one
+// line, and no name can forge another line or move the terminal's cursor.
 void Report(const std::string& video, const ConversionResult& result)
 {
-    if (!result.otherFrameNames.empty()) std::cerr << "avi2bmp: " << video << ": " << result.otherFrameNames << "\n";
+    const std::string name = EscapedName(video);
+    const std::string folder = EscapedName(result.folder);
+    if (!result.otherFrameNames.empty()) std::cerr << "avi2bmp: " << name << ": " << result.otherFrameNames << "\n";
     switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
-        std::cout << video << ": " << Counted(result.filesWritten, "file") << " written to " << result.folder;
+        std::cout << name << ": " << Counted(result.filesWritten, "file") << " written to " << folder;
         if (!result.frames.empty()) std::cout << ": " << result.frames;
         if (!result.unreadable.empty()) std::cout << "; " << result.unreadable;
         if (!result.cutOff.empty()) std::cout << "; " << result.cutOff;
         std::cout << "\n";
-        if (!result.unreadable.empty()) std::cerr << "avi2bmp: " << video << ": " << result.unreadable << "\n";
-        if (!result.cutOff.empty()) std::cerr << "avi2bmp: " << video << ": " << result.cutOff << "\n";
+        if (!result.unreadable.empty()) std::cerr << "avi2bmp: " << name << ": " << result.unreadable << "\n";
+        if (!result.cutOff.empty()) std::cerr << "avi2bmp: " << name << ": " << result.cutOff << "\n";
         if (result.framesLeftOut > 0)
-            std::cout << video << ": " << Counted(result.framesLeftOut, "frame") << " left out: no more than "
+            std::cout << name << ": " << Counted(result.framesLeftOut, "frame") << " left out: no more than "
                       << kMaxFrameFiles << " frame files are written; --all writes them all\n";
         break;
     case ConversionResult::Outcome::Failed:
     case ConversionResult::Outcome::NoSuchFrames:
-        std::cerr << "avi2bmp: " << video << ": " << result.error << "\n";
+        std::cerr << "avi2bmp: " << name << ": " << result.error << "\n";
         break;
     case ConversionResult::Outcome::Interrupted:
-        std::cerr << "avi2bmp: " << video << ": interrupted after " << Counted(result.filesWritten, "file")
-                  << " written to " << result.folder << "\n";
+        std::cerr << "avi2bmp: " << name << ": interrupted after " << Counted(result.filesWritten, "file")
+                  << " written to " << folder << "\n";
         break;
     }
     std::cout.flush();

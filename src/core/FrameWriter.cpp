@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "BmpFile.h"
+#include "EscapedName.h"
 #include "FrameNames.h"
 
 namespace {
@@ -66,9 +67,9 @@ bool FrameWriter::Save(const NumberedFrame& frame)
         dib::WriteBmpFile(file, frame.frame->Width(), frame.frame->Height(), frame.frame->Pixels());
         return true;
     } catch (const dib::BmpFileError& error) {
-        outcome_.error = "cannot write " + file + ": " + error.code().message();
+        outcome_.error = "cannot write " + EscapedName(file) + ": " + error.code().message();
     } catch (const std::exception& error) {
-        outcome_.error = error.what() + (": " + file);
+        outcome_.error = error.what() + (": " + EscapedName(file));
     }
     return false;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "EscapedName.h"
+
 // The text (UTF-8) a list shows for a name: the name itself, its Big5 text or its escaped form.
 std::string ShownName(const std::string& name);
 // Every name of one list as ShownName shows it, except that Big5 texts that would look like
@@ -12,8 +14,3 @@ std::string ShownName(const std::string& name);
 std::vector<std::string> ShownNames(const std::vector<std::string>& names);
 // A path shown one name at a time.
 std::string ShownPath(const std::string& path);
-
-// The escaped form: backslash as \\, bytes that are no UTF-8 character and control characters
-// as \xNN; the rest as it is. Every escaped form of a name in need of escaping holds a backslash,
-// which no name shown as itself does.
-std::string EscapedName(const std::string& name);
