@@ -104,6 +104,11 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
         result.error = written.error;
     } else if (written.interrupted || !decodedAll) {
         result.outcome = ConversionResult::Outcome::Interrupted;
+    } else if (files > 0 && handed.files == 0 && frames.first > 0) {
+        // Only the decoder finds where another container's frames end, some before the count.
+        result.outcome = ConversionResult::Outcome::NoSuchFrames;
+        result.error = "its frames end before frame " + std::to_string(frames.first + 1);
+        handed.noneRead = true;
     } else if (files > 0 && unreadable.Count() == handed.files) {
         result.outcome = ConversionResult::Outcome::Failed;
         const int none = handed.files == 0 ? files : handed.files;

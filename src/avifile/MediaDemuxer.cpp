@@ -234,7 +234,8 @@ int MediaDemuxer::KeyPositionAt(std::int64_t packet) const
 
 std::int64_t MediaDemuxer::KeyPacketFor(int position) const
 {
-    if (position < 0 || position >= FrameCount()) return 0;
+    // Frames past those foreseen (pictures the timestamps could not place) decode from the start.
+    if (position < 0 || static_cast<std::size_t>(position) >= positions_.size()) return 0;
     const std::int64_t timestamp = positions_[static_cast<std::size_t>(position)];
     const auto after = std::upper_bound(keyFrames_.begin(), keyFrames_.end(), timestamp,
                                         [](std::int64_t t, const KeyFrame& key) { return t < key.timestamp; });

@@ -9,9 +9,11 @@ bool MediaPackets::Read(AVPacket& packet)
     return false;
 }
 
+// Only the decoder knows where the frames end: past the most the packets can show, it decodes
+// on to the end and says so.
 std::optional<std::int64_t> MediaPackets::PictureFor(std::int64_t position) const
 {
-    if (position < 0 || position >= demuxer_->FrameCount()) return std::nullopt;
+    if (position < 0) return std::nullopt;
     return position;
 }
 

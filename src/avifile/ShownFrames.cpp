@@ -1,5 +1,6 @@
 #include "ShownFrames.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,17 @@ int Vp9Shown(const std::uint8_t* data, std::size_t size)
     return shown;
 }
 
+// MPEG-4 part 2 packs a B-frame with the picture before it (DivX's packed bitstream): each
+// VOP start code is a picture the decoder may give, one of them maybe later, after the next
+// packet or at the end.
+int Mpeg4Pictures(const std::uint8_t* data, std::size_t size)
+{
+    int pictures = 0;
+    for (std::size_t at = 0; at + 4 <= size; ++at)
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0xB6) ++pictures;
+    return std::max(pictures, 1);
+}
+
 }  // namespace
 
 int FramesShownBy(AVCodecID codec, const AVPacket& packet)
@@ -65,6 +77,7 @@ int FramesShownBy(AVCodecID codec, const AVPacket& packet)
     switch (codec) {
     case AV_CODEC_ID_VP8: return Vp8Shown(packet.data, size);
     case AV_CODEC_ID_VP9: return Vp9Shown(packet.data, size);
+    case AV_CODEC_ID_MPEG4: return Mpeg4Pictures(packet.data, size);
     default: return 1;
     }
 }

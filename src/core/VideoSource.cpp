@@ -102,15 +102,15 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
     if (!media) return nullptr;
     source->width_ = media->Width();
     source->height_ = media->Height();
-    // Where times are in order and the first frame agrees, the timestamps foresee the frames;
-    // elsewhere only so many packets can show a frame at most.
+    // The most frames the packets can show: the decoder may give fewer, never more, than the
+    // count (the names' width), whatever the timestamps foresee. Where they are in order and the
+    // first frame agrees, they are the frames' times.
+    timeline.count = media->FrameCount();
     if (media->TimesInOrder()) {
         timeline.times = media->FrameTimes();
         timeline.endTime = media->EndTime();
-        timeline.count = static_cast<int>(timeline.times.size());
     } else {
         timeline.timeGoesBackAt = media->TimeGoesBackAt();
-        timeline.count = media->FrameCount();
     }
     timeline.framesListed = media->FramesListed();
     timeline.framesInFile = media->FramesInFile();
