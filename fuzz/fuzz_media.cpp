@@ -1,0 +1,105 @@
+// Arbitrary bytes as a video of any container but AVI, opened as the converter opens one and
+// its first frames decoded as on one CPU: all in turn on this thread, so that a finding repeats.
+// An open either gives a video or says why not, and the frames' times never go back; every
+// frame handed over has the size the open gave; and a frame that
+// cannot be converted leaves the frame's memory as it was.
+#include "FrameBuffer.h"
+#include "MediaFile.h"
+#include "MemoryFile.h"
+#include "Require.h"
+#include "VfwHandles.h"
+#include "VideoSource.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The first frames, as many as the count allows; of pictures near the largest the limits allow
+// (a 2 KB WebM's frames of 12727 x 16059 take 2 s each), one, within the fuzzer's time limit for
+// an input.
+constexpr int kFramesRead = 8;
+constexpr std::int64_t kLargePicture = 4096 * 4096;
+constexpr int kMaxFrameSide = 16384;
+constexpr std::uint8_t kUntouched = 0xA5;
+
+// The converter's path: how many frames it read, where one of them could not be read; else 0.
+int HandedOverUnreadable(const std::string& path)
+{
+    // Asked as the converter asks between packets and frames, never to stop.
+    const StopAsked carryOn = [] { return false; };
+    VideoFault fault;
+    const std::unique_ptr<VideoSource> source = VideoSource::Open(path, 1, fault, carryOn);
+    if (!source) {
+        Require(static_cast<bool>(fault), "a failed open says why");
+        return 0;
+    }
+    Require(!fault, "an open video has no fault");
+    const int width = source->Width(), height = source->Height();
+    Require(width > 0 && width <= kMaxFrameSide && height > 0 && height <= kMaxFrameSide,
+            "an open video has a frame size within the limits");
+    const FrameTimeline& timeline = source->Timeline();
+    Require(std::is_sorted(timeline.times.begin(), timeline.times.end()), "the frames' times never go back");
+
+    const int framesRead =
+        std::min(timeline.count, static_cast<std::int64_t>(width) * height > kLargePicture ? 1 : kFramesRead);
+    if (framesRead == 0 || !source->PrepareReaders(framesRead, fault)) return 0;
+    bool unreadable = false;
+    const bool finished = source->Decode(
+        ChosenFrames{0, framesRead - 1, 1}, framesRead,
+        [&](int, std::shared_ptr<const FrameBuffer> frame) {
+            if (!frame) {
+                unreadable = true;
+                return true;
+            }
+            Require(frame->Width() == width && frame->Height() == height, "every frame has the size the open gave");
+            return true;
+        },
+        carryOn, PipelineThreads::Caller);
+    Require(finished, "a run neither stopped nor refused hands over every frame up to the video's end");
+    return unreadable ? framesRead : 0;
+}
+
+// The pipeline hands over null for a frame it could not read and drops the buffer it gave the
+// reader, so whether that buffer was left as it was shows only beneath it: the same frames
+// decoded again at the video-file layer, one thread as before, into memory marked beforehand.
+void CheckUnreadableLeftUntouched(const std::string& path, int frames)
+{
+    VideoFault fault;
+    const std::unique_ptr<avifile::MediaVideo> video = avifile::MediaVideo::Open(path, 1, fault);
+    Require(video != nullptr, "a video that opened once opens again");
+    FrameBuffer frame(video->Width(), video->Height());
+    for (int position = 0; position < frames; ++position) {
+        const avifile::DecodedFramePtr decoded(video->Decode(position));
+        if (!decoded) {
+            if (video->Ended()) return;
+            continue;  // nothing to convert, so no memory given
+        }
+        std::fill_n(frame.Pixels(), frame.Size(), kUntouched);
+        if (!AVIDecodedFrameConvertInto(decoded.get(), frame.Pixels()))
+            Require(std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(),
+                                [](std::uint8_t b) { return b == kUntouched; }),
+                    "a frame that cannot be converted leaves the frame's memory as it was");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static MemoryFile file;
+    file.Fill({data, size});
+
+    // What FFmpeg reads as AVI goes the window's reader's way, which fuzz_avi feeds with a check
+    // of every frame; kept out of this corpus, so that its mutations stay on other containers.
+    const avifile::ContainerProbe probe = avifile::ProbeContainer(file.Path());
+    if (probe.avi) return -1;
+    if (probe.fault != 0) return 0;
+
+    // One after the other, so that only one video's frames are in memory at a time.
+    if (const int frames = HandedOverUnreadable(file.Path())) CheckUnreadableLeftUntouched(file.Path(), frames);
+    return 0;
+}
