@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -12,7 +13,8 @@ extern "C" {
 namespace avifile {
 namespace {
 
-// The matrix's angle as the ffmpeg command reads it: clockwise degrees in [0, 360).
+// The matrix's angle as the ffmpeg command reads it: clockwise degrees, whole, in [0, 360); NaN
+// for a matrix that flattens the picture, which turns nothing.
 double ClockwiseDegrees(const std::int32_t* matrix)
 {
     double theta = -std::round(av_display_rotation_get(matrix));
@@ -20,57 +22,153 @@ double ClockwiseDegrees(const std::int32_t* matrix)
     return theta;
 }
 
+// The formats the command's transpose filter takes; for the others its filter graph converts
+// the frames first. A transposition swaps the chroma subsampling of width and height, which
+// only the same subsampling both ways survives.
+bool TransposeTakes(const AVPixFmtDescriptor& format)
+{
+    return !(format.flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) &&
+           format.log2_chroma_w == format.log2_chroma_h;
+}
+
+// The formats the hflip filter takes: not 1-bit pixels, nor packed chroma that two pixels
+// share (YUYV). Palette indices move as any byte does.
+bool HflipTakes(const AVPixFmtDescriptor& format)
+{
+    if (format.flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) return false;
+    return format.log2_chroma_w == format.log2_chroma_h || format.comp[0].plane != format.comp[1].plane;
+}
+
+// The pixels a filter reads: the decoder's frame, or the frame converted to bgr24.
+struct Picture {
+    const AVPixFmtDescriptor* format;
+    int width, height;
+    const std::uint8_t* data[4];
+    std::ptrdiff_t linesize[4];
+};
+
+Picture PictureOf(const AVFrame& frame, const AVPixFmtDescriptor& format)
+{
+    Picture picture{&format, frame.width, frame.height, {}, {}};
+    for (int p = 0; p < 4; ++p) {
+        picture.data[p] = frame.data[p];
+        picture.linesize[p] = frame.linesize[p];
+    }
+    return picture;
+}
+
 struct Plane {
     int width, height;  // in pixels
     int pixelBytes;
 };
 
-// Chroma planes of YUV formats are subsampled; alpha and RGB planes are not.
+// Chroma planes (the second and third) are subsampled, as the filters take them: by nothing
+// in RGB formats, which have no subsampling.
 Plane PlaneOf(const AVPixFmtDescriptor& format, int plane, int width, int height)
 {
     int pixelBytes = 0;
     for (int c = 0; c < format.nb_components; ++c)
         if (format.comp[c].plane == plane) pixelBytes = std::max(pixelBytes, format.comp[c].step);
-    const bool chroma = (plane == 1 || plane == 2) && !(format.flags & AV_PIX_FMT_FLAG_RGB);
-    if (chroma) {
+    if (plane == 1 || plane == 2) {
         width = AV_CEIL_RSHIFT(width, format.log2_chroma_w);
         height = AV_CEIL_RSHIFT(height, format.log2_chroma_h);
     }
     return {width, height, pixelBytes};
 }
 
-// Pixels of whole bytes, each plane its own: what moving pixels one by one keeps intact. Packed
-// formats with subsampled chroma (YUYV) share bytes between neighbours; a transposition also
-// needs the same subsampling both ways.
-bool Movable(const AVPixFmtDescriptor& format, bool transpose)
-{
-    if (format.flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) return false;
-    if (!(format.flags & AV_PIX_FMT_FLAG_PLANAR) && format.log2_chroma_w > 0) return false;
-    return !transpose || format.log2_chroma_w == format.log2_chroma_h;
-}
-
+// Pixels of a size known here copy in a move or two; Bytes 0 takes the plane's own size, for
+// sizes no format of this FFmpeg has.
 template <int Bytes>
-void MovePixels(const std::uint8_t* source, int sourceStride, std::uint8_t* target, int targetStride, const Plane& out,
-                bool transpose, bool reverseRows, bool reverseColumns, const Plane& in)
+void Transpose(const std::uint8_t* source, std::ptrdiff_t sourceStride, std::uint8_t* target,
+               std::ptrdiff_t targetStride, const Plane& in, const Plane& out, bool reverseRows, bool reverseColumns)
 {
+    const int bytes = Bytes > 0 ? Bytes : in.pixelBytes;
     for (int y = 0; y < out.height; ++y) {
-        std::uint8_t* row = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        std::uint8_t* row = target + y * targetStride;
+        const int column = reverseColumns ? in.width - 1 - y : y;
         for (int x = 0; x < out.width; ++x) {
-            int column = transpose ? y : x;
-            int line = transpose ? x : y;
-            if (reverseColumns) column = in.width - 1 - column;
-            if (reverseRows) line = in.height - 1 - line;
-            std::memcpy(row + x * Bytes, source + static_cast<std::ptrdiff_t>(line) * sourceStride + column * Bytes,
-                        Bytes);
+            const int line = reverseRows ? in.height - 1 - x : x;
+            std::memcpy(row + x * bytes, source + line * sourceStride + column * bytes, bytes);
         }
     }
+}
+
+template <int Bytes> void Mirror(const std::uint8_t* source, std::uint8_t* target, int units, int unitBytes)
+{
+    const int bytes = Bytes > 0 ? Bytes : unitBytes;
+    for (int x = 0; x < units; ++x) std::memcpy(target + x * bytes, source + (units - 1 - x) * bytes, bytes);
+}
+
+using MirrorRow = void (*)(const std::uint8_t*, std::uint8_t*, int, int);
+
+MirrorRow MirrorOf(int bytes)
+{
+    switch (bytes) {
+    case 1: return Mirror<1>;
+    case 2: return Mirror<2>;
+    case 3: return Mirror<3>;
+    case 4: return Mirror<4>;
+    case 6: return Mirror<6>;
+    case 8: return Mirror<8>;
+    default: return Mirror<0>;
+    }
+}
+
+// One plane flipped as hflip and vflip flip it. Without hflip each row is copied whole, which
+// keeps 1-bit pixels as vflip's reversed strides do. A Bayer mosaic moves in pairs of rows and of
+// columns, so that its colour pattern stays where it was.
+void Flip(const std::uint8_t* source, std::ptrdiff_t sourceStride, std::uint8_t* target, std::ptrdiff_t targetStride,
+          const Plane& plane, std::size_t rowBytes, bool hflip, bool vflip, bool bayer)
+{
+    const int pair = bayer ? 2 : 1;
+    const MirrorRow mirror = MirrorOf(plane.pixelBytes * pair);
+    for (int y = 0; y < plane.height; ++y) {
+        int line = y;
+        if (vflip) line = bayer ? plane.height - 2 - (y & ~1) + (y & 1) : plane.height - 1 - y;
+        const std::uint8_t* from = source + line * sourceStride;
+        std::uint8_t* to = target + y * targetStride;
+        if (hflip)
+            mirror(from, to, plane.width / pair, plane.pixelBytes * pair);
+        else
+            std::memcpy(to, from, rowBytes);
+    }
+}
+
+// The frame in bgr24 at its own size, as the command's filter graph converts it before a filter
+// that cannot take its format: by the same conversion as the frames' last one, whose settings
+// match the command's. The DIB's rows lie bottom-up in memory, and are read top-down through a
+// negative stride.
+bool ConvertToBgr24(DibConverter& converter, BufferPtr& memory, const AVFrame& frame, Picture& converted,
+                    VideoFault& fault)
+{
+    const std::size_t bytes = dib::PixelBytes(frame.width, frame.height);
+    if (!memory || memory->size < bytes) {
+        memory.reset(av_buffer_alloc(bytes));
+        if (!memory) {
+            fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
+            return false;
+        }
+    }
+    if (!converter.ConvertInto(frame, frame.width, frame.height, memory->data)) {
+        const int cause = converter.Fault();
+        const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
+        fault = cause == AVERROR(ENOMEM) ? FaultOf(VideoFault::Kind::NotEnoughMemory, cause)
+                                         : FaultOf(VideoFault::Kind::CannotTurn, cause, name ? name : "unknown");
+        return false;
+    }
+    const auto stride = static_cast<std::ptrdiff_t>(dib::RowStride(frame.width));
+    converted = Picture{av_pix_fmt_desc_get(AV_PIX_FMT_BGR24), frame.width, frame.height, {}, {}};
+    converted.data[0] = memory->data + (frame.height - 1) * stride;
+    converted.linesize[0] = -stride;
+    return true;
 }
 
 }  // namespace
 
 // As the ffmpeg command's autorotate: 90 degrees is "transpose=clock" (or "cclock_flip" for a
 // mirrored matrix), 270 "transpose=cclock" (or "clock_flip"), 180 "hflip" and "vflip" as the
-// matrix has them, and an upright matrix may still flip the rows.
+// matrix has them, and an upright matrix may still flip the rows. Any other angle past a degree
+// the command gives to its rotate filter.
 DisplayRotation::DisplayRotation(const AVStream& stream)
 {
     const auto* matrix =
@@ -87,6 +185,8 @@ DisplayRotation::DisplayRotation(const AVStream& stream)
         transpose_ = true;
         reverseRows_ = matrix[3] < 0;
         reverseColumns_ = true;
+    } else if (std::fabs(theta) > 1.0) {
+        unturned_ = static_cast<int>(theta);
     } else if (std::fabs(theta) < 1.0) {
         vflip_ = matrix[4] < 0;
     }
@@ -94,16 +194,28 @@ DisplayRotation::DisplayRotation(const AVStream& stream)
 
 bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, VideoFault& fault) const
 {
-    const auto format = static_cast<AVPixelFormat>(frame.format);
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-    if (!descriptor || !Movable(*descriptor, transpose_)) {
-        fault = FaultOf(VideoFault::Kind::CannotTurn, 0, descriptor ? descriptor->name : "unknown");
+    const AVPixFmtDescriptor* decoded = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!decoded || (decoded->flags & AV_PIX_FMT_FLAG_HWACCEL)) {
+        fault = FaultOf(VideoFault::Kind::CannotTurn, 0, decoded ? decoded->name : "unknown");
         return false;
     }
+    // The vflip filter refuses a mosaic of odd height, whose rows do not pair; an odd width
+    // leaves hflip's last column unwritten. The filters take every mosaic as it is.
+    const bool bayer = decoded->flags & AV_PIX_FMT_FLAG_BAYER;
+    if (bayer && !transpose_ && ((vflip_ && frame.height % 2) || (hflip_ && frame.width % 2))) {
+        fault = FaultOf(VideoFault::Kind::CannotTurn, 0, decoded->name);
+        return false;
+    }
+    const bool inOwnFormat = transpose_ ? TransposeTakes(*decoded) : !hflip_ || HflipTakes(*decoded);
+
+    Picture source = PictureOf(frame, *decoded);
+    if (!inOwnFormat && !ConvertToBgr24(converter_, converted_, frame, source, fault)) return false;
+    const AVPixFmtDescriptor& format = *source.format;
+
     av_frame_unref(&into);
-    into.format = frame.format;
-    into.width = transpose_ ? frame.height : frame.width;
-    into.height = transpose_ ? frame.width : frame.height;
+    into.format = av_pix_fmt_desc_get_id(&format);
+    into.width = transpose_ ? source.height : source.width;
+    into.height = transpose_ ? source.width : source.height;
     if (const int result = av_frame_get_buffer(&into, 0); result < 0) {
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, result);
         return false;
@@ -112,19 +224,32 @@ bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, VideoFault& fau
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, result);
         return false;
     }
-    const bool reverseRows = transpose_ ? reverseRows_ : vflip_;
-    const bool reverseColumns = transpose_ ? reverseColumns_ : hflip_;
-    for (int p = 0; p < av_pix_fmt_count_planes(format); ++p) {
-        const Plane in = PlaneOf(*descriptor, p, frame.width, frame.height);
-        const Plane out = PlaneOf(*descriptor, p, into.width, into.height);
-        const auto move = in.pixelBytes == 1   ? MovePixels<1>
-                          : in.pixelBytes == 2 ? MovePixels<2>
-                          : in.pixelBytes == 3 ? MovePixels<3>
-                          : in.pixelBytes == 4 ? MovePixels<4>
-                          : in.pixelBytes == 6 ? MovePixels<6>
-                                               : MovePixels<8>;
-        move(frame.data[p], frame.linesize[p], into.data[p], into.linesize[p], out, transpose_, reverseRows,
-             reverseColumns, in);
+    if (!inOwnFormat) {
+        // RGB now: the decoder's colour matrix and range would name what the pixels no longer are.
+        into.color_range = AVCOL_RANGE_JPEG;
+        into.colorspace = AVCOL_SPC_RGB;
+    }
+    if (format.flags & AV_PIX_FMT_FLAG_PAL) std::memcpy(into.data[1], source.data[1], AVPALETTE_SIZE);
+
+    for (int p = 0; p < av_pix_fmt_count_planes(static_cast<AVPixelFormat>(into.format)); ++p) {
+        const Plane in = PlaneOf(format, p, source.width, source.height);
+        if (!transpose_) {
+            const auto rowBytes = static_cast<std::size_t>(
+                av_image_get_linesize(static_cast<AVPixelFormat>(into.format), source.width, p));
+            Flip(source.data[p], source.linesize[p], into.data[p], into.linesize[p], in, rowBytes, hflip_, vflip_,
+                 format.flags & AV_PIX_FMT_FLAG_BAYER);
+            continue;
+        }
+        const Plane out = PlaneOf(format, p, into.width, into.height);
+        const auto transpose = in.pixelBytes == 1   ? Transpose<1>
+                               : in.pixelBytes == 2 ? Transpose<2>
+                               : in.pixelBytes == 3 ? Transpose<3>
+                               : in.pixelBytes == 4 ? Transpose<4>
+                               : in.pixelBytes == 6 ? Transpose<6>
+                               : in.pixelBytes == 8 ? Transpose<8>
+                                                    : Transpose<0>;
+        transpose(source.data[p], source.linesize[p], into.data[p], into.linesize[p], in, out, reverseRows_,
+                  reverseColumns_);
     }
     return true;
 }

@@ -1,10 +1,17 @@
 #pragma once
 // A stream's display matrix applied to its frames as the ffmpeg command applies it by default:
 // a quarter turn as a transposition with the size swapped, a half turn or a mirror as flips.
-// The pixels move in the decoder's own pixel format, before any colour conversion, so that
-// frames match the command's byte for byte.
+// The pixels move in the decoder's own pixel format where the command's filters take that
+// format, before any colour conversion, so that frames match the command's byte for byte.
+// Where they do not, the command's filter graph converts the frames to the bgr24 of its output
+// before moving them, and so does Apply: for a quarter turn, chroma subsampled one way only
+// (4:2:2, 4:1:1), which cannot keep its subsampling turned, palettes and 1-bit pixels; for a
+// half turn or a sideways mirror, packed 4:2:2 (YUYV) and 1-bit pixels.
+#include "DibConverter.h"
 #include "FFmpegHandles.h"
 #include "VideoFault.h"
+
+#include <optional>
 
 namespace avifile {
 
@@ -16,8 +23,15 @@ public:
     bool None() const { return !transpose_ && !hflip_ && !vflip_; }
     bool SwapsSize() const { return transpose_; }
 
+    // The matrix's clockwise angle in whole degrees, as the ffmpeg command rounds it, where that
+    // is no quarter turn and the command turns its frames by that angle (in the frame's own size,
+    // with black corners); the frames are left unturned here. None where the command writes the
+    // frames upright or turns them by quarter turns and flips as Apply does.
+    std::optional<int> UnturnedDegrees() const { return unturned_; }
+
     // into: a frame of its own, holding the turned pixels; frame: as decoded. False with the
-    // cause in fault when the frame's pixel format does not allow it.
+    // cause in fault when the frame's pixel format does not allow it. The conversion that some
+    // formats need is kept between calls: one object serves one thread at a time.
     bool Apply(const AVFrame& frame, AVFrame& into, VideoFault& fault) const;
 
 private:
@@ -28,6 +42,10 @@ private:
     bool reverseColumns_ = false;
     bool hflip_ = false;
     bool vflip_ = false;
+    std::optional<int> unturned_;
+
+    mutable DibConverter converter_;
+    mutable BufferPtr converted_;  // the pixels of the last frame converted, as DIB rows
 };
 
 }  // namespace avifile
