@@ -159,6 +159,9 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     }
     const int files = FilesFor(chosen.frames, choice);
     if (!source->PrepareReaders(files, fault)) return Failed(result, Described(fault));
+    if (const auto degrees = source->Timeline().unturnedDegrees)
+        result.unturned =
+            "its display matrix turns by " + std::to_string(*degrees) + "°; the frames are written unturned";
     if (const FrameTimeline& timeline = source->Timeline(); timeline.framesListed > 0)
         result.cutOff = "the file ends after " + std::to_string(timeline.framesInFile) + " of the " +
                         std::to_string(timeline.framesListed) + " frames its header lists";

@@ -18,6 +18,7 @@ struct ConversionResult {
     std::string frames;  // when frames were chosen: which frames the files hold, in words
     std::string unreadable;  // the frames that could not be read, and what their files hold, in words
     std::string cutOff;  // where the file ends before the frames its header lists, in words
+    std::string unturned;  // a display matrix the frames are not turned by, in words
     std::string otherFrameNames;  // frame files of another name width already in the folder, in words
     std::string error;  // for Failed and NoSuchFrames: the cause, in words
 };

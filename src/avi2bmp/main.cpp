@@ -69,6 +69,7 @@ void Report(const std::string& video, const ConversionResult& result)
     const std::string name = EscapedName(video);
     const std::string folder = EscapedName(result.folder);
     if (!result.otherFrameNames.empty()) std::cerr << "avi2bmp: " << name << ": " << result.otherFrameNames << "\n";
+    if (!result.unturned.empty()) std::cerr << "avi2bmp: " << name << ": " << result.unturned << "\n";
     switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
         std::cout << name << ": " << Counted(result.filesWritten, "file") << " written to " << folder;

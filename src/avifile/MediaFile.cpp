@@ -141,6 +141,8 @@ std::int64_t MediaVideo::FramesListed() const
 
 std::int64_t MediaVideo::FramesInFile() const { return FramesListed() > 0 ? packets_->Demuxer().PacketsInFile() : 0; }
 
+std::optional<int> MediaVideo::UnturnedDegrees() const { return turning_->rotation.UnturnedDegrees(); }
+
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
 int MediaVideo::TimeGoesBackAt() const { return packets_->Demuxer().DisorderedAt(); }

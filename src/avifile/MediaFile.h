@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     // Whether the frames' times are in order, so that a time names a frame. Where they are not,
     // the position of the first frame whose time goes back.
     bool TimesInOrder() const;
+    // Where the display matrix turns by an angle the frames are not turned by (not a quarter
+    // turn, as the ffmpeg command then writes them unturned too): its clockwise degrees.
+    std::optional<int> UnturnedDegrees() const;
     int TimeGoesBackAt() const;
     // Where times are in order: each position's time, in nanoseconds from the first frame's,
     // and when the last frame's time on view ends.

@@ -22,6 +22,9 @@ struct FrameTimeline {
     // frames listed, and those in the file.
     std::int64_t framesListed = 0;
     std::int64_t framesInFile = 0;
+    // Where the display matrix turns by an angle that is not a quarter turn, so that the frames
+    // are written unturned: its clockwise degrees.
+    std::optional<int> unturnedDegrees;
 
     bool SteadyRate() const { return rate > 0 && scale > 0; }
 };

@@ -112,6 +112,7 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
     } else {
         timeline.timeGoesBackAt = media->TimeGoesBackAt();
     }
+    timeline.unturnedDegrees = media->UnturnedDegrees();
     timeline.framesListed = media->FramesListed();
     timeline.framesInFile = media->FramesInFile();
     source->media_ = std::move(media);
