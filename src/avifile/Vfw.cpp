@@ -165,6 +165,7 @@ struct AviFileObject {
     std::string path;
     RiffHeader header;
     std::optional<std::pair<int, int>> decodedSize;  // once it differed from the header's
+    bool checkFrameSize = true;
 };
 
 struct AviStreamObject {
@@ -234,12 +235,18 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
             int fault = 0;
             object->video = OpenStreamFrames(file->path, file->header, i, fault);
             if (!object->video) return FailedFor(fault, AVIERR_BADFORMAT);
-            if ((file->decodedSize = SizeUnlikeTheHeader(*object->video, file->header.main))) return AVIERR_FRAMESIZE;
+            if (file->checkFrameSize && (file->decodedSize = SizeUnlikeTheHeader(*object->video, file->header.main)))
+                return AVIERR_FRAMESIZE;
         }
         *stream = object.release();
         return AVIERR_OK;
     }
     return AVIERR_NODATA;
+}
+
+void AVIFileSkipFrameSizeCheck(PAVIFILE file)
+{
+    if (file) file->checkFrameSize = false;
 }
 
 bool AVIFileGetDecodedFrameSize(PAVIFILE file, int* width, int* height)

@@ -175,6 +175,9 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned mode, const GUID
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence);
 // After AVIERR_FRAMESIZE: the size the video stream's first frame decoded to. False before.
 bool AVIFileGetDecodedFrameSize(PAVIFILE file, int* width, int* height);
+// For a file opened again by one more reader of a video whose stream opened, and so was
+// checked, already: AVIFileGetStream then decodes no first frame for it.
+void AVIFileSkipFrameSizeCheck(PAVIFILE file);
 // Copy at most size bytes of the record.
 HRESULT AVIFileInfoA(PAVIFILE file, AVIFILEINFOA* info, long size);
 HRESULT AVIStreamInfoA(PAVISTREAM stream, AVISTREAMINFOA* info, long size);

@@ -31,13 +31,14 @@ AviOpening SizeDiffers(PAVIFILE file)
 
 }  // namespace
 
-AviOpening OpenAviVideo(const std::string& path, const GUID& handler)
+AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeCheck check)
 {
     auto video = std::make_unique<AviVideo>();
     PAVIFILE file = nullptr;
     if (const HRESULT result = AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &handler); result != AVIERR_OK)
         return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
     video->file.reset(file);
+    if (check == FrameSizeCheck::CheckedAlready) AVIFileSkipFrameSizeCheck(file);
     PAVISTREAM stream = nullptr;
     if (const HRESULT result = AVIFileGetStream(file, &stream, streamtypeVIDEO, 0); result != AVIERR_OK)
         return result == AVIERR_FRAMESIZE

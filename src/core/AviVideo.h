@@ -50,8 +50,12 @@ struct AviOpening {
     int frameWidth = 0, frameHeight = 0;
 };
 
-// handler: the file handler's class the open call is given, as the caller holds it.
-AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile);
+// handler: the file handler's class the open call is given, as the caller holds it. A video
+// opened once already, and opened again for one more reader, need not have its frames' size
+// checked against its header again (a first frame decoded for each reader).
+enum class FrameSizeCheck { Check, CheckedAlready };
+AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
+                        FrameSizeCheck check = FrameSizeCheck::Check);
 
 enum class FrameRead { Read, Unreadable, NoDecoder };
 

@@ -3,7 +3,7 @@
 std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int threads, VideoFault& fault)
 {
     std::unique_ptr<FrameReader> reader(new FrameReader);
-    AviOpening opening = OpenAviVideo(path);
+    AviOpening opening = OpenAviVideo(path, CLSID_AVIFile, FrameSizeCheck::CheckedAlready);
     reader->avi_ = std::move(opening.video);
     if (!reader->avi_) {
         fault = FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
