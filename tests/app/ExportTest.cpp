@@ -289,18 +289,7 @@ TEST_F(ExportTest, AHeaderLargerThanItsFramesIsReportedAndLeavesNoFolder)
     const fs::path made = folder_ / "made.avi";
     ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 6 -c:v mpeg4 -threads 1 '" +
                                    made.string() + "'"));
-    Bytes file = ReadFile(made);
-    for (const char* chunk : {"avih", "strf"}) {
-        const auto at = std::search(file.begin(), file.end(), chunk, chunk + 4) - file.begin();
-        ASSERT_LT(static_cast<std::size_t>(at), file.size()) << chunk;
-        // avih's width and height lie 32 bytes into its body, strf's (a BITMAPINFOHEADER) 4.
-        const std::size_t size = static_cast<std::size_t>(at) + 8 + (std::string(chunk) == "avih" ? 32 : 4);
-        for (const std::size_t side : {size, size + 4}) {
-            file[side] = 16000 & 0xFF;
-            file[side + 1] = 16000 >> 8;
-        }
-    }
-    WriteFile(folder_ / "claims.avi", file);
+    WriteFile(folder_ / "claims.avi", avitest::WithClaimedFrameSize(ReadFile(made), 16000, 16000));
     EXPECT_EQ(Export((folder_ / "claims.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
     EXPECT_TRUE(VisibleFilesIn(home_).empty());
 }

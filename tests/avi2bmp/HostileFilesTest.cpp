@@ -14,16 +14,22 @@ namespace {
 
 constexpr const char* kSource = "-f lavfi -i testsrc2=rate=25:size=";
 
-// Writes four bytes big-endian (MP4) or little-endian (AVI) over the file at offset.
-void Put32(Bytes& file, std::size_t at, std::uint32_t value, bool bigEndian)
+// Writes four bytes big-endian, as MP4 boxes hold them, over the file at offset.
+void PutBig32(Bytes& file, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) file.at(at + i) = static_cast<std::uint8_t>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+    for (int i = 0; i < 4; ++i) file.at(at + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-std::size_t Find(const Bytes& file, const std::string& what)
+// Where what next lies in the file from from on; the file's end when nowhere.
+Bytes::iterator FindFrom(Bytes& file, Bytes::iterator from, const std::string& what)
 {
-    const auto at = std::search(file.begin(), file.end(), what.begin(), what.end(),
-                                [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+    return std::search(from, file.end(), what.begin(), what.end(),
+                       [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
+}
+
+std::size_t Find(Bytes& file, const std::string& what)
+{
+    const auto at = FindFrom(file, file.begin(), what);
     if (at == file.end()) throw std::runtime_error("no " + what + " in the file");
     return static_cast<std::size_t>(at - file.begin());
 }
@@ -33,11 +39,7 @@ void AviClaiming(const std::string& name, std::uint32_t side)
 {
     const std::string made = "made-" + name;
     ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + "64x48 -frames:v 6 -c:v mpeg4 -threads 1 '" + made + "'"));
-    Bytes file = ReadFile(made);
-    const std::size_t avih = Find(file, "avih"), strf = Find(file, "strf");
-    for (const std::size_t at : {avih + 8 + 32, avih + 8 + 36, strf + 8 + 4, strf + 8 + 8})
-        Put32(file, at, side, false);
-    WriteFile(name, file);
+    WriteFile(name, avitest::WithClaimedFrameSize(ReadFile(made), side, side));
 }
 
 // A VP8 WebM of 256 x 256 frames whose track claims 16000 x 16000 (Matroska's PixelWidth and
@@ -61,10 +63,10 @@ void Mp4OfEmptySampleTables(const std::string& name)
     ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
                                    "64x48 -frames:v 3 -c:v libx264 -threads 1 -movflags +faststart made.mp4"));
     Bytes file = ReadFile("made.mp4");
-    for (const char* table : {"stts", "stsc", "stco", "stss"}) Put32(file, Find(file, table) + 8, 0, true);
+    for (const char* table : {"stts", "stsc", "stco", "stss"}) PutBig32(file, Find(file, table) + 8, 0);
     const std::size_t stsz = Find(file, "stsz");
-    Put32(file, stsz + 8, 0, true);  // no one size for all samples
-    Put32(file, stsz + 12, 0, true);  // and none of them
+    PutBig32(file, stsz + 8, 0);  // no one size for all samples
+    PutBig32(file, stsz + 12, 0);  // and none of them
     WriteFile(name, file);
 }
 
@@ -141,11 +143,7 @@ void MatroskaSpanningMoreThan63Bits(const std::string& name)
     Bytes file = ReadFile("far.mkv");
     const std::string clusterTime("\xE7\x88\x70", 3);  // its ID, eight bytes, the first of them
     int cluster = 0;
-    for (auto at = file.begin();
-         (at = std::search(at, file.end(), clusterTime.begin(), clusterTime.end(),
-                           [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); })) !=
-         file.end();
-         ++at, ++cluster) {
+    for (auto at = file.begin(); (at = FindFrom(file, at, clusterTime)) != file.end(); ++at, ++cluster) {
         at[2] = cluster == 0 ? 0xB0 : 0x50;
         at[7] = static_cast<std::uint8_t>(cluster);  // apart by 65536 ms, which FFmpeg's doubles keep
     }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace avitest {
 namespace {
@@ -314,6 +317,22 @@ AviSpec UncompressedFile(int width, int height, int frames)
 Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5])
 {
     for (std::size_t i = 0; i < 4; ++i) file.at(offset + i) = static_cast<std::uint8_t>(code[i]);
+    return file;
+}
+
+Bytes WithClaimedFrameSize(Bytes file, std::uint32_t width, std::uint32_t height)
+{
+    // The width and height lie 32 bytes into the body of 'avih', 4 into that of 'strf' (a
+    // BITMAPINFOHEADER).
+    for (const auto& [chunk, offset] : {std::pair{"avih", 32}, std::pair{"strf", 4}}) {
+        const auto at = std::search(file.begin(), file.end(), chunk, chunk + 4);
+        if (at == file.end()) throw std::runtime_error(std::string("no ") + chunk + " in the file");
+        const auto size = static_cast<std::size_t>(at - file.begin()) + 8 + offset;
+        for (int i = 0; i < 4; ++i) {
+            file.at(size + i) = static_cast<std::uint8_t>(width >> (8 * i));
+            file.at(size + 4 + i) = static_cast<std::uint8_t>(height >> (8 * i));
+        }
+    }
     return file;
 }
 

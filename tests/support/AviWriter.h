@@ -64,4 +64,8 @@ AviSpec UncompressedFile(int width, int height, int frames);
 // A copy of a file with a four-character code written over the bytes at that offset.
 Bytes WithFourCC(Bytes file, std::size_t offset, const char (&code)[5]);
 
+// A copy of an AVI file whose main header and first stream format both claim width x height,
+// whatever its frames decode to.
+Bytes WithClaimedFrameSize(Bytes file, std::uint32_t width, std::uint32_t height);
+
 }  // namespace avitest
