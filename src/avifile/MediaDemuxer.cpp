@@ -101,7 +101,7 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return false;
     }
-    const AVCodecID codec = Stream().codecpar->codec_id;
+    ShownFrames shownBy(Stream().codecpar->codec_id);
     struct Shown {
         std::int64_t timestamp;
         std::int64_t duration;
@@ -125,7 +125,7 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
             keyFrames_.push_back({timestamp, decoded, packetsRead_});
         }
         if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            const int frames = FramesShownBy(codec, *packet);
+            const int frames = shownBy.Of(*packet);
             frameCount_ += frames;
             // A hidden frame shares its decoding time with the picture it is shown in.
             if (frames > 0 && packet->dts != AV_NOPTS_VALUE) {

@@ -58,26 +58,41 @@ int Vp9Shown(const std::uint8_t* data, std::size_t size)
     return shown;
 }
 
+struct Mpeg4Vops {
+    int count = 0;
+    bool firstPredicted = false;  // the first one is a P- or S-VOP, which leans on the one before
+};
+
 // MPEG-4 part 2 packs a B-frame with the picture before it (DivX's packed bitstream): each
 // VOP start code is a picture the decoder may give, one of them maybe later, after the next
-// packet or at the end.
-int Mpeg4Pictures(const std::uint8_t* data, std::size_t size)
+// packet or at the end. A VOP's coding type is the two bits after its start code: I, P, B, S.
+Mpeg4Vops Mpeg4Pictures(const std::uint8_t* data, std::size_t size)
 {
-    int pictures = 0;
-    for (std::size_t at = 0; at + 4 <= size; ++at)
-        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0xB6) ++pictures;
-    return std::max(pictures, 1);
+    Mpeg4Vops vops;
+    for (std::size_t at = 0; at + 4 <= size; ++at) {
+        if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1 || data[at + 3] != 0xB6) continue;
+        if (vops.count++ == 0) vops.firstPredicted = at + 4 < size && (data[at + 4] >> 6 & 1) == 1;
+    }
+    return vops;
 }
 
 }  // namespace
 
-int FramesShownBy(AVCodecID codec, const AVPacket& packet)
+int ShownFrames::Of(const AVPacket& packet)
 {
     const auto size = static_cast<std::size_t>(packet.size);
-    switch (codec) {
+    switch (codec_) {
     case AV_CODEC_ID_VP8: return Vp8Shown(packet.data, size);
     case AV_CODEC_ID_VP9: return Vp9Shown(packet.data, size);
-    case AV_CODEC_ID_MPEG4: return Mpeg4Pictures(packet.data, size);
+    case AV_CODEC_ID_MPEG4: {
+        const Mpeg4Vops vops = Mpeg4Pictures(packet.data, size);
+        // Before the first picture it has, the decoder makes one up for a predicted one to lean
+        // on, and gives it where the stream keeps pictures back for reordering; a B-VOP there it
+        // passes over, giving nothing.
+        const bool standIn = !pictureSeen_ && vops.firstPredicted;
+        pictureSeen_ = pictureSeen_ || vops.count > 0;
+        return std::max(vops.count, 1) + (standIn ? 1 : 0);
+    }
     default: return 1;
     }
 }
