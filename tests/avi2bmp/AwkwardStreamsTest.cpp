@@ -291,6 +291,7 @@ enum class Awkwardness {
     FrameSizeChanges,
     PaletteChanges,
     FirstPacketNoKeyFrame,
+    StandInBeforeTheFirstPicture,  // a predicted picture first, whose reference the decoder makes up
 };
 
 struct AwkwardCase {
@@ -303,6 +304,8 @@ struct AwkwardCase {
     std::vector<int> alone;  // frame numbers to convert on their own with --from N --to N
     bool avi = false;
     int timeGoesBackAt = 0;  // the frame number whose time goes back first, where one does
+    // Where the packets do not foresee the frames' times, so that no time can be asked for: why.
+    const char* timesUnforeseen = nullptr;
 };
 
 void PrintTo(const AwkwardCase& awkward, std::ostream* out) { *out << awkward.name; }
@@ -477,6 +480,19 @@ const std::vector<AwkwardCase>& Cases()
          "",
          Awkwardness::FirstPacketNoKeyFrame,
          {1, 2, 28}},
+        // The same cut of MPEG-4 part 2, where the first picture kept leans on one left out:
+        // its decoder gives a grey stand-in for that one first.
+        {"Mpeg4StartingAtAPredictedPicture",
+         "midgop4.mp4",
+         {Ffmpeg(Source("-frames:v 40 -c:v mpeg4 -bf 2 -g 12 -threads 1 gop4.mp4")),
+          Ffmpeg("-i gop4.mp4 -ss 0.12 -c copy -copyinkf midgop4.mp4")},
+         nullptr,
+         "",
+         Awkwardness::StandInBeforeTheFirstPicture,
+         {1, 2, 35},
+         false,
+         0,
+         "the pictures before the first key frame and the stand-in have times the packets do not foresee"},
     };
     return cases;
 }
@@ -665,6 +681,17 @@ TEST_P(AwkwardStreams, TheVideoIsAwkwardAsNamed)
         }
         break;
     }
+    case Awkwardness::StandInBeforeTheFirstPicture: {
+        const std::vector<std::string> flags = Probe(video, "packet=flags");
+        const auto shown = std::count_if(flags.begin(), flags.end(),
+                                         [](const std::string& f) { return f.find('D') == std::string::npos; });
+        EXPECT_EQ(TheirFrameCount(), shown + 1) << "frames against packets not discarded";
+        const Bytes first = ReadFile(TheirFrame(0));
+        ASSERT_GT(first.size(), 54u);
+        EXPECT_EQ(std::set<std::uint8_t>(first.begin() + 54, first.end()), std::set<std::uint8_t>{130})
+            << "the first frame the grey stand-in";
+        break;
+    }
     case Awkwardness::FirstPacketNoKeyFrame: {
         const std::vector<std::string> flags = Probe(video, "packet=flags");
         ASSERT_FALSE(flags.empty());
@@ -741,6 +768,7 @@ TEST_P(AwkwardStreams, OneFrameAloneIsTheFfmpegCommandsFrameThere)
 TEST_P(AwkwardStreams, ATimeNamesTheFrameOnViewThenOrIsRefused)
 {
     if (GetParam().avi) GTEST_SKIP() << "an AVI file's times are its steady rate's";
+    if (const char* why = GetParam().timesUnforeseen) GTEST_SKIP() << why;
     const CommandResult byTime = Run({"--from", "0.2s", "--to", "0.2s", "--output", "bytime", Video()});
     if (const int back = GetParam().timeGoesBackAt) {
         EXPECT_EQ(byTime.status, 2);
