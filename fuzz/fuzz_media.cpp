@@ -1,8 +1,8 @@
 // Arbitrary bytes as a video of any container but AVI, opened as the converter opens one and
 // its first frames decoded as on one CPU: all in turn on this thread, so that a finding repeats.
 // An open either gives a video or says why not, and the frames' times never go back; every
-// frame handed over has the size the open gave; and a frame that
-// cannot be converted leaves the frame's memory as it was.
+// frame handed over has the size the open gave; a frame that cannot be converted leaves the
+// frame's memory as it was; and the decoder gives no more frames than the count foresaw.
 #include "FrameBuffer.h"
 #include "MediaFile.h"
 #include "MemoryFile.h"
@@ -26,16 +26,25 @@ constexpr std::int64_t kLargePicture = 4096 * 4096;
 constexpr int kMaxFrameSide = 16384;
 constexpr std::uint8_t kUntouched = 0xA5;
 
-// The converter's path: how many frames it read, where one of them could not be read; else 0.
-int HandedOverUnreadable(const std::string& path)
+// What the converter's path met.
+struct Handed {
+    int count = 0;
+    int framesRead = 0;
+    bool unreadable = false;
+    bool largePictures = false;
+};
+
+// The converter's path.
+Handed HandedOver(const std::string& path)
 {
     // Asked as the converter asks between packets and frames, never to stop.
     const StopAsked carryOn = [] { return false; };
     VideoFault fault;
     const std::unique_ptr<VideoSource> source = VideoSource::Open(path, 1, fault, carryOn);
+    Handed handed;
     if (!source) {
         Require(static_cast<bool>(fault), "a failed open says why");
-        return 0;
+        return handed;
     }
     Require(!fault, "an open video has no fault");
     const int width = source->Width(), height = source->Height();
@@ -44,15 +53,15 @@ int HandedOverUnreadable(const std::string& path)
     const FrameTimeline& timeline = source->Timeline();
     Require(std::is_sorted(timeline.times.begin(), timeline.times.end()), "the frames' times never go back");
 
-    const int framesRead =
-        std::min(timeline.count, static_cast<std::int64_t>(width) * height > kLargePicture ? 1 : kFramesRead);
-    if (framesRead == 0 || !source->PrepareReaders(framesRead, fault)) return 0;
-    bool unreadable = false;
+    handed.count = timeline.count;
+    handed.largePictures = static_cast<std::int64_t>(width) * height > kLargePicture;
+    handed.framesRead = std::min(timeline.count, handed.largePictures ? 1 : kFramesRead);
+    if (handed.framesRead == 0 || !source->PrepareReaders(handed.framesRead, fault)) return handed;
     const bool finished = source->Decode(
-        ChosenFrames{0, framesRead - 1, 1}, framesRead,
+        ChosenFrames{0, handed.framesRead - 1, 1}, handed.framesRead,
         [&](int, std::shared_ptr<const FrameBuffer> frame) {
             if (!frame) {
-                unreadable = true;
+                handed.unreadable = true;
                 return true;
             }
             Require(frame->Width() == width && frame->Height() == height, "every frame has the size the open gave");
@@ -60,20 +69,26 @@ int HandedOverUnreadable(const std::string& path)
         },
         carryOn, PipelineThreads::Caller);
     Require(finished, "a run neither stopped nor refused hands over every frame up to the video's end");
-    return unreadable ? framesRead : 0;
+    return handed;
 }
 
-// The pipeline hands over null for a frame it could not read and drops the buffer it gave the
-// reader, so whether that buffer was left as it was shows only beneath it: the same frames
-// decoded again at the video-file layer, one thread as before, into memory marked beforehand.
-void CheckUnreadableLeftUntouched(const std::string& path, int frames)
+// Beneath the pipeline, which hands over null for a frame it could not read and drops the buffer
+// it gave the reader, and stops at the count: the same frames decoded again at the video-file
+// layer, one thread as before, into memory marked beforehand; where the count is within the
+// frames read, one position further, where the decoder must have ended.
+void CheckBeneathThePipeline(const std::string& path, const Handed& handed)
 {
+    const bool wholeVideo = !handed.largePictures && handed.count < kFramesRead;
+    if (!handed.unreadable && !wholeVideo) return;
     VideoFault fault;
     const std::unique_ptr<avifile::MediaVideo> video = avifile::MediaVideo::Open(path, 1, fault);
     Require(video != nullptr, "a video that opened once opens again");
     FrameBuffer frame(video->Width(), video->Height());
-    for (int position = 0; position < frames; ++position) {
+    const int positions = wholeVideo ? handed.count + 1 : handed.framesRead;
+    for (int position = 0; position < positions; ++position) {
         const avifile::DecodedFramePtr decoded(video->Decode(position));
+        Require(position < handed.count || (!decoded && video->Ended()),
+                "the decoder gives no more frames than the count foresaw");
         if (!decoded) {
             if (video->Ended()) return;
             continue;  // nothing to convert, so no memory given
@@ -100,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (probe.fault != 0) return 0;
 
     // One after the other, so that only one video's frames are in memory at a time.
-    if (const int frames = HandedOverUnreadable(file.Path())) CheckUnreadableLeftUntouched(file.Path(), frames);
+    CheckBeneathThePipeline(file.Path(), HandedOver(file.Path()));
     return 0;
 }
