@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -76,20 +77,95 @@ Plane PlaneOf(const AVPixFmtDescriptor& format, int plane, int width, int height
     return {width, height, pixelBytes};
 }
 
-// Pixels of a size known here copy in a move or two; Bytes 0 takes the plane's own size, for
-// sizes no format of this FFmpeg has.
-template <int Bytes>
-void Transpose(const std::uint8_t* source, std::ptrdiff_t sourceStride, std::uint8_t* target,
-               std::ptrdiff_t targetStride, const Plane& in, const Plane& out, bool reverseRows, bool reverseColumns)
+// Where a quarter turn reads its pixels: a row of the target is a column of the source.
+struct Transposition {
+    const std::uint8_t* source;
+    std::ptrdiff_t sourceStride;
+    std::uint8_t* target;
+    std::ptrdiff_t targetStride;
+    Plane in, out;
+    bool reverseRows, reverseColumns;
+
+    int ColumnFor(int targetRow) const { return reverseColumns ? in.width - 1 - targetRow : targetRow; }
+    int LineFor(int targetColumn) const { return reverseRows ? in.height - 1 - targetColumn : targetColumn; }
+};
+
+// The target's rows top to bottom, columns left to right, one source pixel at a time: one cache
+// line each. Written in square tiles, whose source columns stay in the cache from one target row
+// to the next, about a cache line of bytes wide. Pixels of a size known here copy in a move or
+// two; Bytes 0 takes the plane's own size, for sizes no format of this FFmpeg has.
+template <int Bytes> void TransposePixels(const Transposition& t, int top, int bottom, int left, int right)
 {
-    const int bytes = Bytes > 0 ? Bytes : in.pixelBytes;
-    for (int y = 0; y < out.height; ++y) {
-        std::uint8_t* row = target + y * targetStride;
-        const int column = reverseColumns ? in.width - 1 - y : y;
-        for (int x = 0; x < out.width; ++x) {
-            const int line = reverseRows ? in.height - 1 - x : x;
-            std::memcpy(row + x * bytes, source + line * sourceStride + column * bytes, bytes);
+    constexpr int kCacheLine = 64;
+    const int bytes = Bytes > 0 ? Bytes : t.in.pixelBytes;
+    const int tile = std::max(8, kCacheLine / bytes);
+    for (int tileTop = top; tileTop < bottom; tileTop += tile) {
+        const int tileBottom = std::min(tileTop + tile, bottom);
+        for (int tileLeft = left; tileLeft < right; tileLeft += tile) {
+            const int tileRight = std::min(tileLeft + tile, right);
+            for (int y = tileTop; y < tileBottom; ++y) {
+                std::uint8_t* row = t.target + y * t.targetStride;
+                const std::uint8_t* column = t.source + t.ColumnFor(y) * bytes;
+                for (int x = tileLeft; x < tileRight; ++x)
+                    std::memcpy(row + x * bytes, column + t.LineFor(x) * t.sourceStride, bytes);
+            }
         }
+    }
+}
+
+template <int Bytes> void Transpose(const Transposition& t)
+{
+    TransposePixels<Bytes>(t, 0, t.out.height, 0, t.out.width);
+}
+
+// Eight rows of eight bytes, each in a 64-bit word whose byte j is the row's j-th (little-endian),
+// turned about their diagonal: blocks of four, then two, then one swapped across it.
+void TransposeEight(std::uint64_t rows[8])
+{
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t a = rows[i], b = rows[i + 4];
+        rows[i] = (a & 0x00000000FFFFFFFFull) | (b << 32);
+        rows[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
+    }
+    for (const int i : {0, 1, 4, 5}) {
+        constexpr std::uint64_t kLow = 0x0000FFFF0000FFFFull;
+        const std::uint64_t a = rows[i], b = rows[i + 2];
+        rows[i] = (a & kLow) | ((b & kLow) << 16);
+        rows[i + 2] = ((a >> 16) & kLow) | (b & ~kLow);
+    }
+    for (const int i : {0, 2, 4, 6}) {
+        constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
+        const std::uint64_t a = rows[i], b = rows[i + 1];
+        rows[i] = (a & kLow) | ((b & kLow) << 8);
+        rows[i + 1] = ((a >> 8) & kLow) | (b & ~kLow);
+    }
+}
+
+// Planes of one byte a pixel, the luma and chroma of almost every video, a block of eight by
+// eight at a time: eight reads and eight writes of eight bytes in place of 64 of one. The blocks
+// of a target row read eight source rows' same cache line, which the next target rows read on.
+template <> void Transpose<1>(const Transposition& t)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        TransposePixels<1>(t, 0, t.out.height, 0, t.out.width);
+    } else {
+        const int blocksBottom = t.out.height & ~7, blocksRight = t.out.width & ~7;
+        for (int top = 0; top < blocksBottom; top += 8) {
+            // The source columns of target rows top to top + 7, the lowest first.
+            const int firstColumn = t.reverseColumns ? t.in.width - 8 - top : top;
+            for (int left = 0; left < blocksRight; left += 8) {
+                std::uint64_t rows[8];
+                for (int i = 0; i < 8; ++i)
+                    std::memcpy(&rows[i], t.source + t.LineFor(left + i) * t.sourceStride + firstColumn, 8);
+                TransposeEight(rows);
+                for (int j = 0; j < 8; ++j) {
+                    const int y = t.reverseColumns ? top + 7 - j : top + j;
+                    std::memcpy(t.target + y * t.targetStride + left, &rows[j], 8);
+                }
+            }
+        }
+        TransposePixels<1>(t, 0, t.out.height, blocksRight, t.out.width);
+        TransposePixels<1>(t, blocksBottom, t.out.height, 0, blocksRight);
     }
 }
 
@@ -248,8 +324,8 @@ bool DisplayRotation::Apply(const AVFrame& frame, AVFrame& into, VideoFault& fau
                                : in.pixelBytes == 6 ? Transpose<6>
                                : in.pixelBytes == 8 ? Transpose<8>
                                                     : Transpose<0>;
-        transpose(source.data[p], source.linesize[p], into.data[p], into.linesize[p], in, out, reverseRows_,
-                  reverseColumns_);
+        transpose({source.data[p], source.linesize[p], into.data[p], into.linesize[p], in, out, reverseRows_,
+                   reverseColumns_});
     }
     return true;
 }
