@@ -28,6 +28,7 @@ constexpr std::uint8_t kUntouched = 0xA5;
 
 // What the converter's path met.
 struct Handed {
+    bool opened = false;
     int count = 0;
     int framesRead = 0;
     bool unreadable = false;
@@ -47,6 +48,7 @@ Handed HandedOver(const std::string& path)
         return handed;
     }
     Require(!fault, "an open video has no fault");
+    handed.opened = true;
     const int width = source->Width(), height = source->Height();
     Require(width > 0 && width <= kMaxFrameSide && height > 0 && height <= kMaxFrameSide,
             "an open video has a frame size within the limits");
@@ -78,7 +80,7 @@ Handed HandedOver(const std::string& path)
 // frames read, one position further, where the decoder must have ended.
 void CheckBeneathThePipeline(const std::string& path, const Handed& handed)
 {
-    const bool wholeVideo = !handed.largePictures && handed.count < kFramesRead;
+    const bool wholeVideo = handed.opened && !handed.largePictures && handed.count < kFramesRead;
     if (!handed.unreadable && !wholeVideo) return;
     VideoFault fault;
     const std::unique_ptr<avifile::MediaVideo> video = avifile::MediaVideo::Open(path, 1, fault);
