@@ -12,7 +12,7 @@
 #include "FrameWriter.h"
 #include "Interrupt.h"
 #include "ProgressBar.h"
-#include "UnreadableFrames.h"
+#include "UnreadableText.h"
 #include "VideoSource.h"
 
 namespace {
@@ -96,7 +96,7 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
     result.filesWritten = written.filesWritten;
     // Frames past the limit are only left out where the video still had them.
     result.framesLeftOut = handed.files == files ? frames.Count() - files : 0;
-    if (unreadable.Count() > 0) result.unreadable = unreadable.Description();
+    if (unreadable.Count() > 0) result.unreadable = UnreadableText(unreadable);
     if (const int lost = source.PicturesLost(); lost > 0 && handed.files > 0)
         result.unreadable = LostPictures(lost, CauseOf(FaultOf(VideoFault::Kind::FrameUnreadable, source.LossCause())));
     if (!written.error.empty()) {
