@@ -147,6 +147,9 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
     std::vector<std::int64_t> decodeOrder;
     std::int64_t latest = 0;
     bool firstGroup = true;  // the first key frame's, whose leading pictures have nothing to lean on
+    // In 128 bits: a damaged file's durations may add up to more than 2^63.
+    __int128 onView = 0;
+    std::size_t withDuration = 0;
     for (auto s = from; s != shown.end(); ++s) {
         firstGroup = firstGroup && (s == from || !s->key);
         if (firstGroup && s->timestamp < from->timestamp) continue;
@@ -155,7 +158,15 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
             lastDuration_ = s->duration;
         }
         decodeOrder.push_back(s->timestamp);
+        if (s->duration > 0) {
+            onView += s->duration;
+            ++withDuration;
+        }
     }
+    if (withDuration > 0)
+        timeOnView_ = static_cast<std::int64_t>(
+            std::min<__int128>(onView + onView / withDuration * (decodeOrder.size() - withDuration),
+                               std::numeric_limits<std::int64_t>::max()));
     CheckOrder(decodeOrder, timed, dtsBackAt.value_or(decodeOrder.size()));
     positions_ = std::move(decodeOrder);
     std::sort(positions_.begin(), positions_.end());

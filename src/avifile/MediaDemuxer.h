@@ -48,6 +48,10 @@ public:
     // How long the last frame is on view: its packet's duration, or the frames' mean spacing
     // when the container gives none.
     std::int64_t LastFrameDuration() const;
+    // How long the frames are on view altogether, in the stream's time base, whatever order
+    // their timestamps are in: their packets' durations added up, a packet that gives none
+    // counted as the mean of those that do; 0 when none does.
+    std::int64_t TimeOnView() const { return timeOnView_; }
 
     // The stream's next packet, in file order. False at the end of the stream or on a read
     // error, whose cause ReadError then gives.
@@ -99,6 +103,7 @@ private:
     std::vector<std::int64_t> positions_;
     std::vector<KeyFrame> keyFrames_;  // in file order
     std::int64_t lastDuration_ = 0;  // of the packet with the latest timestamp
+    std::int64_t timeOnView_ = 0;
 
     PacketPtr pending_;  // read while finding where a seek landed, given out next
     std::int64_t packetsRead_ = 0;

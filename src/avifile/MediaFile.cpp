@@ -145,6 +145,12 @@ std::optional<int> MediaVideo::UnturnedDegrees() const { return turning_->rotati
 
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
+std::int64_t MediaVideo::Duration() const
+{
+    const MediaDemuxer& packets = packets_->Demuxer();
+    return packets.Ordered() ? endTime_ : NanosecondsBetween(0, packets.TimeOnView(), packets.Stream().time_base);
+}
+
 int MediaVideo::TimeGoesBackAt() const { return packets_->Demuxer().DisorderedAt(); }
 
 bool MediaVideo::Ended() const { return decoder_->Ended(); }

@@ -65,6 +65,9 @@ public:
     // and when the last frame's time on view ends.
     const std::vector<std::int64_t>& FrameTimes() const { return times_; }
     std::int64_t EndTime() const { return endTime_; }
+    // How long the frames are on view altogether, in nanoseconds: up to EndTime where times are
+    // in order, else their durations added up; 0 where the file gives neither.
+    std::int64_t Duration() const;
 
     // The frame at position, decoded and held apart from the video until AVIDecodedFrameRelease,
     // converted with AVIDecodedFrameConvertInto into pixel rows as AVIStreamGetFrameInto writes

@@ -15,6 +15,9 @@ struct FrameTimeline {
     // from the first frame's, and when the last one's time on view ends.
     std::vector<std::int64_t> times;
     std::int64_t endTime = 0;
+    // Other containers: how long the frames are on view altogether, in nanoseconds, whatever
+    // order their times are in; 0 where the file does not say.
+    std::int64_t duration = 0;
     // Where times go back (joined recordings), so that a time names no one frame: the position
     // of the first frame whose time does.
     std::optional<int> timeGoesBackAt;
@@ -27,4 +30,11 @@ struct FrameTimeline {
     std::optional<int> unturnedDegrees;
 
     bool SteadyRate() const { return rate > 0 && scale > 0; }
+    // Frames a second on average: the steady rate, or the frames over their duration; 0 where
+    // neither is known.
+    double AverageRate() const
+    {
+        if (SteadyRate()) return static_cast<double>(rate) / scale;
+        return duration > 0 ? count * 1e9 / static_cast<double>(duration) : 0;
+    }
 };

@@ -106,6 +106,7 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
     // count (the names' width), whatever the timestamps foresee. Where they are in order and the
     // first frame agrees, they are the frames' times.
     timeline.count = media->FrameCount();
+    timeline.duration = media->Duration();
     if (media->TimesInOrder()) {
         timeline.times = media->FrameTimes();
         timeline.endTime = media->EndTime();
