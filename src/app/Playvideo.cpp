@@ -1,9 +1,8 @@
 // Unit Playvideo: the AVI reader TMyAVI and the program's one reader, VideoReader.
 #include "Playvideo.h"
 
-#include <cstring>
-
 #include "Dialogs.h"
+#include "FrameBitmap.h"
 
 TMyAVI::TMyAVI() : HandlerClsid(CLSID_AVIFile)
 {
@@ -66,6 +65,7 @@ void TMyAVI::Close()
 
 void TMyAVI::GetFrame(TBitmap* target, int index)
 {
+    LastFrameMissing = true;
     if (!target || StreamInfo->dwLength == 0 || static_cast<std::uint32_t>(index) >= StreamInfo->dwLength) return;
     switch (ReadAviFrame(*video_, index, frame_)) {
     case FrameRead::NoDecoder:
@@ -74,9 +74,9 @@ void TMyAVI::GetFrame(TBitmap* target, int index)
     case FrameRead::Unreadable: return;
     case FrameRead::Read: break;
     }
-    // The frame and the bitmap share one layout, bottom row first, so one block moves it all.
-    std::memcpy(FrameBitmap->ScanLine(VideoHeight - 1), frame_.Pixels(), frame_.Size());
+    CopyFrameInto(frame_, *FrameBitmap);
     target->Assign(*FrameBitmap);
+    LastFrameMissing = false;
 }
 
 TMyAVI* VideoReader = new TMyAVI();

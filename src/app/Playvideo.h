@@ -22,8 +22,8 @@ public:
     bool OpenAVIFile(const std::string& fileName);
 
     // target receives its own copy of frame index (counted from 0). An index outside the video
-    // stream, or a frame that cannot be read or decoded, leaves target as it was; with no
-    // decoder for the stream a box says so, once per call.
+    // stream, or a frame that cannot be read or decoded, leaves target as it was, and
+    // LastFrameMissing says so; with no decoder for the stream a box says so, once per call.
     void GetFrame(TBitmap* target, int index);
 
     GUID HandlerClsid;
@@ -38,6 +38,7 @@ public:
     int VideoHeight = 0;
     int FrameCount = 0;
     TOpenFault OpenFault = TOpenFault::None;  // None while a video is open
+    bool LastFrameMissing = false;  // the last GetFrame gave its target no new frame
 
 private:
     void Close();

@@ -4,6 +4,7 @@
 
 #include "FileNames.h"
 #include "FrameNames.h"
+#include "LossNotices.h"
 #include "Playvideo.h"
 #include "Unit1.h"
 
@@ -11,27 +12,78 @@ namespace {
 
 const char* const kAviFilter = "AVI 影片檔 (*.avi)|*.AVI";
 
+using Pause = std::chrono::nanoseconds;
+
 // Frames are paced at the video's rate; a rate below one frame a second waits one second.
-void PauseOneFrame(int framesPerSecond)
+Pause PauseAt(int framesPerSecond)
 {
-    const int milliseconds = framesPerSecond < 1 ? 1000 : 1000 / framesPerSecond;
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return std::chrono::milliseconds(framesPerSecond < 1 ? 1000 : 1000 / framesPerSecond);
 }
 
-// Decodes frame index into the bitmap, shows it in the view at its own size and snaps the
-// view to 16 pixels. No messages are processed here, so what is saved next is this frame.
-void ShowFrame(TMyAVI* reader, TImage* view, TBitmap* bitmap, int index)
+// One export's frames: each shown, saved and paced in turn.
+class FrameExport {
+public:
+    FrameExport(TImage* view, TBitmap* bitmap, std::string folder)
+        : view_(view), bitmap_(bitmap), folder_(std::move(folder))
+    { }
+
+    // The frame step of frame index, once the bitmap holds it (read) or, when it could not be
+    // read, still holds the frame before. The pending messages are let through at its end, so
+    // that none comes between a frame's decoding and its file. False when the export goes no
+    // further: past the most files, or the window was closed.
+    bool Step(int index, bool read, Pause pause)
+    {
+        ShowFrame();
+        if (index >= kMaxFrameFiles) {
+            ShowMessage("Too many frame~!,program will be close.");
+            return false;
+        }
+        anyRead_ = anyRead_ || read;
+        if (!read) unreadable_.Add(index + 1, anyRead_);
+        // Before any frame could be decoded there is no picture to write.
+        if (anyRead_) view_->Picture()->SaveToFile(folder_ + FrameFileName(index));
+        std::this_thread::sleep_for(pause);
+        Application->ProcessMessages();
+        return !Application->Terminated();
+    }
+
+    const UnreadableFrames& Unreadable() const { return unreadable_; }
+
+private:
+    // The view shows the bitmap at its own size, snapped to 16 pixels.
+    void ShowFrame()
+    {
+        FrameHeight = bitmap_->Height();
+        FrameWidth = bitmap_->Width();
+        view_->SetWidth(bitmap_->Width());
+        view_->SetHeight(bitmap_->Height());
+        LayoutFrameViews();
+        view_->Picture()->Assign(*bitmap_);
+        view_->Refresh();
+        view_->Picture()->Bitmap()->SetPixelFormat(TPixelFormat::pf24bit);
+        FitToBlock16(FrameWidth, FrameHeight, view_);
+    }
+
+    TImage* view_;
+    TBitmap* bitmap_;
+    std::string folder_;
+    bool anyRead_ = false;
+    UnreadableFrames unreadable_;
+};
+
+// The count and the rate are read again for every frame.
+void ExportFrames(TMyAVI* reader, TBitmap* bitmap, FrameExport& frames)
 {
-    reader->GetFrame(bitmap, index);
-    FrameHeight = bitmap->Height();
-    FrameWidth = bitmap->Width();
-    view->SetWidth(bitmap->Width());
-    view->SetHeight(bitmap->Height());
-    LayoutFrameViews();
-    view->Picture()->Assign(*bitmap);
-    view->Refresh();
-    view->Picture()->Bitmap()->SetPixelFormat(TPixelFormat::pf24bit);
-    FitToBlock16(FrameWidth, FrameHeight, view);
+    for (int i = 0; i < reader->FrameCount; ++i) {
+        reader->GetFrame(bitmap, i);
+        if (!frames.Step(i, !reader->LastFrameMissing, PauseAt(reader->FramesPerSecond))) return;
+    }
+}
+
+// What could not be read, for the box after the closing message.
+std::string LossNotices(const FrameExport& frames)
+{
+    return frames.Unreadable().Count() > 0 ? UnreadableNotice(frames.Unreadable()) : "";
 }
 
 }  // namespace
@@ -64,20 +116,14 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     }
     Form1->Refresh();
 
-    for (int i = 0; i < reader->FrameCount; ++i) {
-        Application->ProcessMessages();
-        if (Application->Terminated()) return;  // the window was closed: the files so far stay
-        ShowFrame(reader, view, bitmap, i);
-        if (i >= kMaxFrameFiles) {
-            ShowMessage("Too many frame~!,program will be close.");
-            break;
-        }
-        // Before any frame could be decoded there is no picture to write.
-        if (!view->Picture()->Bitmap()->Empty()) view->Picture()->SaveToFile(folder + FrameFileName(i));
-        PauseOneFrame(reader->FramesPerSecond);
-    }
+    FrameExport frames(view, bitmap, folder);
+    Application->ProcessMessages();
+    if (Application->Terminated()) return;
+    ExportFrames(reader, bitmap, frames);
+    if (Application->Terminated()) return;  // the window was closed: the files so far stay
 
     Form1->DirectoryListBox1->SetDirectory(folder);
     Form1->FileListBox1->Update();  // the folder may have been on show already: list the new files
     ShowMessage("已將影像儲存於 " + ShownPath(folder));
+    if (const std::string notices = LossNotices(frames); !notices.empty()) ShowMessage(notices);
 }

@@ -74,6 +74,28 @@ std::vector<std::string> Numbered(int first, int last)
     return names;
 }
 
+// A file of uncompressed pattern frames at a rate so high that the pause between them is nothing.
+Bytes PatternVideo(std::vector<Bytes> chunks)
+{
+    avitest::AviSpec spec = avitest::UncompressedFile(8, 4, 0);
+    spec.streams[0].chunks = std::move(chunks);
+    spec.streams[0].rate = 2000;
+    return avitest::WriteAvi(spec);
+}
+
+// A copy of a file of frames pattern frames cut off in the middle of frame read + 1, as a
+// download or a copy broken off leaves it: its header still lists every frame, its index is gone.
+Bytes CutOffVideo(int frames, int read)
+{
+    std::vector<Bytes> chunks;
+    for (int f = 0; f < frames; ++f) chunks.push_back(avitest::PatternFrame(8, 4, f));
+    Bytes file = PatternVideo(chunks);
+    const std::size_t chunk = 8 + chunks[0].size();
+    const std::size_t index = 8 + 16 * static_cast<std::size_t>(frames);
+    file.resize(file.size() - index - static_cast<std::size_t>(frames - read) * chunk + chunk / 2);
+    return file;
+}
+
 class ExportTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -172,6 +194,85 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
     EXPECT_EQ(FrameWidth, 5);
     EXPECT_EQ(FrameHeight, 3);
     ExpectBrowsingEnabled();
+}
+
+// Frames that cannot be read are said after the closing message; their files repeat the frame
+// before, and before the first frame that could be read there is no file.
+struct UnreadableCase {
+    const char* name;
+    Bytes video;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> repeats;  // file, the file it repeats
+    std::string said;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<UnreadableCase> UnreadableCases()
+{
+    const Bytes bad(10, 7);
+    const auto frame = [](int f) { return avitest::PatternFrame(8, 4, f); };
+    std::vector<Bytes> everyOther;
+    for (int f = 0; f < 20; ++f) everyOther.push_back(f % 2 == 0 ? frame(f) : bad);
+    return {
+        {"CutOff",
+         CutOffVideo(60, 31),
+         Numbered(1, 60),
+         {{"0032.bmp", "0031.bmp"}, {"0060.bmp", "0031.bmp"}},
+         "其中 29 個影格無法讀取（第 32–60 格），各檔重複前一影格。"},
+        {"OneInTheMiddle",
+         PatternVideo({frame(0), frame(1), bad, frame(3)}),
+         Numbered(1, 4),
+         {{"0003.bmp", "0002.bmp"}},
+         "其中 1 個影格無法讀取（第 3 格），該檔重複前一影格。"},
+        {"SomeBeforeTheFirstThatReads",
+         PatternVideo({bad, frame(1), bad, bad, frame(4), bad}),
+         Numbered(2, 6),
+         {{"0003.bmp", "0002.bmp"}, {"0004.bmp", "0002.bmp"}, {"0006.bmp", "0005.bmp"}},
+         "其中 4 個影格無法讀取（第 1、3–4、6 格）：前 1 格未存檔（之前沒有可讀的影格），其餘 3 格各檔重複前一影格。"},
+        {"NoneReads",
+         PatternVideo({bad, bad}),
+         {},
+         {},
+         "其中 2 個影格無法讀取（第 1–2 格），未存檔（之前沒有可讀的影格）。"},
+        // Ten runs: the box names the first eight.
+        {"ManyRuns",
+         PatternVideo(everyOther),
+         Numbered(1, 20),
+         {{"0002.bmp", "0001.bmp"}, {"0020.bmp", "0019.bmp"}},
+         "其中 10 個影格無法讀取（第 2、4、6、8、10、12、14、16、… 格），各檔重複前一影格。"},
+    };
+}
+
+class UnreadableFramesTest : public ExportTest, public ::testing::WithParamInterface<UnreadableCase> { };
+
+TEST_P(UnreadableFramesTest, AreSaidAfterTheClosingMessage)
+{
+    const UnreadableCase& c = GetParam();
+    WriteFile(folder_ / "movie.avi", c.video);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()), (std::vector<std::string>{Saved("movie"), c.said}));
+    EXPECT_EQ(lastBoxes_.back().icon, ModalBoxRecorder::Icon::None);
+    EXPECT_EQ(VisibleFilesIn(home_ / "movie"), c.files);
+    for (const auto& [file, repeated] : c.repeats)
+        EXPECT_EQ(ReadFile(home_ / "movie" / file), ReadFile(home_ / "movie" / repeated)) << file;
+    if (c.files.size() > 1) {
+        EXPECT_NE(ReadFile(home_ / "movie" / c.files.front()), ReadFile(home_ / "movie" / c.files.back()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, UnreadableFramesTest, ::testing::ValuesIn(UnreadableCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The picture on view before the export (the last frame of the one before, or a played image) is
+// no frame of this video: frames before the first that can be read still have no file.
+TEST_F(ExportTest, NoFileRepeatsWhatWasOnViewBeforeTheExport)
+{
+    MakeVideo(folder_ / "first.avi", 8, 4, 2);
+    Export((folder_ / "first.avi").string());
+    ASSERT_FALSE(WorkBitmap->Empty());
+    WriteFile(folder_ / "second.avi", PatternVideo({Bytes(10, 7), avitest::PatternFrame(8, 4, 1)}));
+    EXPECT_EQ(Export((folder_ / "second.avi").string()).size(), 2u);
+    EXPECT_EQ(VisibleFilesIn(home_ / "second"), Numbered(2, 2));
 }
 
 TEST_F(ExportTest, AVideoOfBig5NameGivesTheFolderOfThoseBytes)

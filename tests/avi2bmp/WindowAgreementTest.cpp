@@ -33,11 +33,14 @@ protected:
         return boxes.texts();
     }
 
-    void ExpectTheWindowsFiles(const fs::path& video, const std::vector<std::string>& names)
+    // notices: what the box after the closing message says of frames that could not be read.
+    void ExpectTheWindowsFiles(const fs::path& video, const std::vector<std::string>& names,
+                               const std::vector<std::string>& notices = {})
     {
         const fs::path windowHome = folder_ / "window";
-        EXPECT_EQ(ExportInTheWindow(video, windowHome),
-                  std::vector<std::string>{"已將影像儲存於 " + Slashed(windowHome / "movie")});
+        std::vector<std::string> boxes{"已將影像儲存於 " + Slashed(windowHome / "movie")};
+        boxes.insert(boxes.end(), notices.begin(), notices.end());
+        EXPECT_EQ(ExportInTheWindow(video, windowHome), boxes);
         ASSERT_EQ(FilesIn(windowHome / "movie"), names);
 
         const CommandResult run = Run({video.string()});
@@ -70,7 +73,9 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
     spec.streams[0].rate = 2000;
     WriteFile("movie.avi", avitest::WriteAvi(spec));
     const std::vector<std::string> fromTheSecond{"0002.bmp", "0003.bmp", "0004.bmp", "0005.bmp", "0006.bmp"};
-    ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSecond);
+    ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSecond,
+                          {"其中 2 個影格無法讀取（第 1、3 格）：前 1 格未存檔（之前沒有可讀的影格），其餘 1 "
+                           "格的檔案重複前一影格。"});
     EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()), ReadFile((home_ / "movie" / "0002.bmp").string()));
     EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()), ReadFile((home_ / "movie" / "0004.bmp").string()));
 }

@@ -66,7 +66,7 @@ protected:
         return path;
     }
 
-    // GetFrame left the marked target alone, and showed no box.
+    // GetFrame left the marked target alone, said that it gave no frame, and showed no box.
     void ExpectNothingHappensAt(int index)
     {
         TBitmap target;
@@ -74,6 +74,7 @@ protected:
         ModalBoxRecorder boxes;
         reader.GetFrame(&target, index);
         EXPECT_TRUE(StillMarked(target)) << "index " << index;
+        EXPECT_TRUE(reader.LastFrameMissing) << "index " << index;
         EXPECT_TRUE(boxes.boxes().empty()) << "index " << index;
     }
 
@@ -265,6 +266,7 @@ TEST_F(TMyAviTest, UndecodableFrameLeavesTheTargetAsItWas)
     TBitmap target;
     reader.GetFrame(&target, 2);
     EXPECT_EQ(PixelBlock(target), PatternFrame(8, 4, 2));
+    EXPECT_FALSE(reader.LastFrameMissing);
 }
 
 TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall)
@@ -273,7 +275,10 @@ TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall)
     TBitmap target;
     MarkTarget(target);
     ModalBoxRecorder boxes;
-    for (int index : {0, 1, 0}) reader.GetFrame(&target, index);
+    for (int index : {0, 1, 0}) {
+        reader.GetFrame(&target, index);
+        EXPECT_TRUE(reader.LastFrameMissing) << index;
+    }
     ASSERT_EQ(boxes.boxes().size(), 3u);
     for (const auto& box : boxes.boxes()) {
         EXPECT_EQ(box.caption, kNoDecoderCaption);

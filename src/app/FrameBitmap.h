@@ -1,0 +1,13 @@
+#pragma once
+// A frame the video core decoded, into a bitmap.
+#include <cstring>
+
+#include "FrameBuffer.h"
+#include "Graphics.h"
+
+// bitmap: 24 bits a pixel, of the frame's size. The two share one layout, bottom row first, so
+// one block moves it all.
+inline void CopyFrameInto(const FrameBuffer& frame, TBitmap& bitmap)
+{
+    std::memcpy(bitmap.ScanLine(bitmap.Height() - 1), frame.Pixels(), frame.Size());
+}
