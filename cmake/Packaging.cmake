@@ -35,10 +35,10 @@ set(CPACK_DEBIAN_FRAMESCOPE_PACKAGE_NAME framescope)
 set(CPACK_DEBIAN_FRAMESCOPE_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FRAMESCOPE_DESCRIPTION
     "look at video as a series of still images\n\
-framescope is a desktop program that turns an AVI video into numbered BMP\n\
-files, plays folders of BMP files at 1 to 30 images a second and shows the\n\
-red, green and blue of the pixel under the mouse as a pie. Its window has\n\
-Traditional Chinese captions.")
+framescope is a desktop program that turns a video (AVI, or any container\n\
+FFmpeg reads) into numbered BMP files, plays folders of BMP files at 1 to 30\n\
+images a second and shows the red, green and blue of the pixel under the\n\
+mouse as a pie. Its window has Traditional Chinese captions.")
 # What no link shows: the font the Traditional Chinese captions are drawn with, and Qt's
 # Traditional Chinese texts for its own buttons. The converter comes along, as it always has.
 set(CPACK_DEBIAN_FRAMESCOPE_PACKAGE_DEPENDS

@@ -36,3 +36,14 @@ std::string UnreadableNotice(const UnreadableFrames& frames)
     return said + "：前 " + std::to_string(withoutFile) + " 格" + noFile + "，其餘 " + std::to_string(repeated) +
            (repeated == 1 ? " 格的檔案重複前一影格。" : " 格各檔重複前一影格。");
 }
+
+std::string LostPicturesNotice(int lost)
+{
+    return "有 " + std::to_string(lost) + " 張畫面無法解碼，不佔影格編號；各檔依序為可解碼的影格。";
+}
+
+std::string CutOffNotice(std::int64_t framesListed, std::int64_t framesInFile)
+{
+    return "檔案在標頭所列 " + std::to_string(framesListed) + " 個影格的第 " + std::to_string(framesInFile) +
+           " 格後中斷。";
+}

@@ -74,7 +74,8 @@ class TMyAVI;
 
 // Sets the control's height, then its width, to the nearest multiples of 16 (8 goes up).
 void FitToBlock16(int width, int height, TControl* control);
-// Asks for a video, writes its frames as BMP files while showing each in view, then points
-// the folder list at them and says where they are. A file that does not open as a video leaves
-// no folder made for it behind.
+// Asks for a video (an AVI file, or one of any other container FFmpeg reads), writes its frames
+// as BMP files while showing each in view, then points the folder list at them, says where they
+// are and, in a box of its own, which frames could not be read. A file that does not open as a
+// video leaves no folder made for it behind.
 void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap);

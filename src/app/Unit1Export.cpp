@@ -1,16 +1,20 @@
 // Turning a video into numbered BMP files, shown frame by frame as it goes.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "FileNames.h"
 #include "FrameNames.h"
 #include "LossNotices.h"
+#include "Mediavideo.h"
 #include "Playvideo.h"
 #include "Unit1.h"
 
 namespace {
 
-const char* const kAviFilter = "AVI 影片檔 (*.avi)|*.AVI";
+// AVI files come first, as the dialog opens; a phone's video is chosen among every file.
+const char* const kVideoFilter = "AVI 影片檔 (*.avi)|*.AVI|所有檔案 (*)|*";
 
 using Pause = std::chrono::nanoseconds;
 
@@ -19,8 +23,12 @@ Pause PauseAt(int framesPerSecond)
 {
     return std::chrono::milliseconds(framesPerSecond < 1 ? 1000 : 1000 / framesPerSecond);
 }
+Pause PauseAt(double averageRate)
+{
+    return averageRate < 1 ? Pause(std::chrono::seconds(1)) : Pause(std::llround(1e9 / averageRate));
+}
 
-// One export's frames: each shown, saved and paced in turn.
+// One export's frames, whichever reader gives them: each shown, saved and paced in turn.
 class FrameExport {
 public:
     FrameExport(TImage* view, TBitmap* bitmap, std::string folder)
@@ -80,10 +88,26 @@ void ExportFrames(TMyAVI* reader, TBitmap* bitmap, FrameExport& frames)
     }
 }
 
-// What could not be read, for the box after the closing message.
-std::string LossNotices(const FrameExport& frames)
+// Up to the first frame past the most files, which is shown but not saved.
+void ExportFrames(TMediaVideo& video, TBitmap* bitmap, FrameExport& frames)
 {
-    return frames.Unreadable().Count() > 0 ? UnreadableNotice(frames.Unreadable()) : "";
+    const Pause pause = PauseAt(video.AverageRate());
+    video.ReadFrames(std::min(video.FrameCount(), kMaxFrameFiles + 1), bitmap,
+                     [&](int index, bool read) { return frames.Step(index, read, pause); });
+}
+
+// What could not be read, a line each, as avi2bmp says it: pictures lost in decoding over
+// frames that repeat the one before, and where a file of another container was cut off.
+std::string LossNotices(const FrameExport& frames, const TMediaVideo* video)
+{
+    std::string notices;
+    if (video && video->PicturesLost() > 0)
+        notices = LostPicturesNotice(video->PicturesLost());
+    else if (frames.Unreadable().Count() > 0)
+        notices = UnreadableNotice(frames.Unreadable());
+    if (video && video->FramesListed() > 0)
+        notices += (notices.empty() ? "" : "\n") + CutOffNotice(video->FramesListed(), video->FramesInFile());
+    return notices;
 }
 
 }  // namespace
@@ -100,7 +124,7 @@ void FitToBlock16(int width, int height, TControl* control)
 
 void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* bitmap)
 {
-    dialog->SetFilter(kAviFilter);
+    dialog->SetFilter(kVideoFilter);
     if (!dialog->Execute()) return;
     const std::string path = dialog->FileName();
     const std::string folder = OutputFolderFor(path);
@@ -109,7 +133,9 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
         ShowMessage("無法新增資料夾");
         return;
     }
-    if (!reader->OpenAVIFile(path)) {
+    // AVI files the window's own way; any other video as avi2bmp reads it.
+    std::unique_ptr<TMediaVideo> other;
+    if (!reader->OpenAVIFile(path) && !(other = TMediaVideo::Open(path))) {
         if (made.made) RemoveMadeFolder(folder);
         ShowMessage("無法開啟影片檔");
         return;
@@ -119,11 +145,14 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     FrameExport frames(view, bitmap, folder);
     Application->ProcessMessages();
     if (Application->Terminated()) return;
-    ExportFrames(reader, bitmap, frames);
+    if (other)
+        ExportFrames(*other, bitmap, frames);
+    else
+        ExportFrames(reader, bitmap, frames);
     if (Application->Terminated()) return;  // the window was closed: the files so far stay
 
     Form1->DirectoryListBox1->SetDirectory(folder);
     Form1->FileListBox1->Update();  // the folder may have been on show already: list the new files
     ShowMessage("已將影像儲存於 " + ShownPath(folder));
-    if (const std::string notices = LossNotices(frames); !notices.empty()) ShowMessage(notices);
+    if (const std::string notices = LossNotices(frames, other.get()); !notices.empty()) ShowMessage(notices);
 }

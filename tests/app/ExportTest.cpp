@@ -1,5 +1,8 @@
 // Turning a video into numbered BMP files from the menu command.
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include "ForeignNames.h"
 #include "MainWindowFixture.h"
 #include "ModalBoxes.h"
+#include "OpenFileBox.h"
 #include "FrameNames.h"
 #include "Playvideo.h"
 #include "TemporaryHome.h"
@@ -188,7 +192,7 @@ TEST_F(ExportTest, AVideoBecomesNumberedFilesInAFolderNamedAfterIt)
         ASSERT_EQ(file.size(), 54 + Stride(5) * 3);
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), FrameBlock(f, 5, 3)) << f;
     }
-    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI 影片檔 (*.avi)|*.AVI");
+    EXPECT_EQ(Form1->OpenDlg->Filter(), "AVI 影片檔 (*.avi)|*.AVI|所有檔案 (*)|*");
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "movie").string());
     EXPECT_EQ(Form1->FileListBox1->Count(), 3);
     EXPECT_EQ(FrameWidth, 5);
@@ -274,6 +278,97 @@ TEST_F(ExportTest, NoFileRepeatsWhatWasOnViewBeforeTheExport)
     EXPECT_EQ(Export((folder_ / "second.avi").string()).size(), 2u);
     EXPECT_EQ(VisibleFilesIn(home_ / "second"), Numbered(2, 2));
 }
+
+// The dialog opens on AVI files; a phone's video is chosen among all files, converted like any
+// video and said as saved.
+TEST_F(ExportTest, AVideoOfAnyContainerIsChosenAmongAllFiles)
+{
+    MakeVideo(folder_ / "clip.avi", 8, 4, 1);
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 5 -c:v libx264 '" +
+                                   (folder_ / "phone.mp4").string() + "'"));
+    std::vector<std::string> types, aviRows, allRows;
+    const auto choosePhoneVideo = [&](QWidget* modal) {
+        auto* box = dynamic_cast<OpenFileBox*>(modal);
+        if (!box) return;
+        auto* typeBox = box->findChild<QComboBox*>();
+        auto* files = box->findChild<QListWidget*>("files");
+        const auto rows = [files] {
+            std::vector<std::string> shown;
+            for (int i = 0; i < files->count(); ++i) shown.push_back(files->item(i)->text().toStdString());
+            return shown;
+        };
+        for (int i = 0; i < typeBox->count(); ++i) types.push_back(typeBox->itemText(i).toStdString());
+        aviRows = rows();
+        typeBox->setCurrentIndex(1);
+        allRows = rows();
+        const QList<QListWidgetItem*> phone = files->findItems("phone.mp4", Qt::MatchExactly);
+        if (phone.size() != 1) return box->reject();
+        files->setCurrentItem(phone.front());
+        box->accept();
+    };
+    EXPECT_EQ(Export(choosePhoneVideo), std::vector<std::string>{Saved("phone")});
+    EXPECT_EQ(types, (std::vector<std::string>{"AVI 影片檔 (*.avi)", "所有檔案 (*)"}));
+    EXPECT_EQ(aviRows, std::vector<std::string>{"clip.avi"});
+    EXPECT_EQ(allRows, (std::vector<std::string>{"clip.avi", "phone.mp4"}));
+    EXPECT_EQ(VisibleFilesIn(home_ / "phone"), Numbered(1, 5));
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), (home_ / "phone").string());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 5);
+    ExpectBrowsingEnabled();
+}
+
+// Frames of other containers are paced at the video's average rate, its frames over their
+// duration, whether their times run steadily, vary or go back (two recordings joined).
+struct PacedVideo {
+    const char* name;
+    std::vector<std::string> make;  // shell commands, run in the test's folder
+    const char* file;
+    int frames;
+    double seconds;  // the video's own length, or at least that
+};
+
+void PrintTo(const PacedVideo& video, std::ostream* out) { *out << video.name; }
+
+std::vector<PacedVideo> PacedVideos()
+{
+    const auto x264 = [](const std::string& source, const std::string& file) {
+        return avitest::FfmpegCommand("-f lavfi -i testsrc2=size=48x32:rate=25" + source + " -c:v libx264 " + file);
+    };
+    return {
+        {"Steady", {x264(" -frames:v 10", "steady.mp4")}, "steady.mp4", 10, 0.4},
+        // Frames ever further apart, at 0, 0.04, 0.12, ... 1.16 s, the last one on view for 0.04 s:
+        // their durations alone would say 0.4 s.
+        {"Variable",
+         {x264(",setpts='N*N*0.01/TB+N/25/TB' -frames:v 10 -fps_mode passthrough", "variable.mkv")},
+         "variable.mkv",
+         10,
+         1.2},
+        {"Joined",
+         {x264(" -frames:v 5", "first.ts"), x264(" -frames:v 5", "second.ts"), "cat first.ts second.ts > joined.ts"},
+         "joined.ts",
+         10,
+         0.4},
+    };
+}
+
+class PacingTest : public ExportTest, public ::testing::WithParamInterface<PacedVideo> { };
+
+TEST_P(PacingTest, TakesAboutTheVideosOwnLength)
+{
+    const PacedVideo& video = GetParam();
+    for (const std::string& command : video.make) ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Export((folder_ / video.file).string()).size(), 1u);
+    const double seconds = clock.elapsed() / 1000.0;
+    EXPECT_EQ(VisibleFilesIn(home_ / fs::path(video.file).stem()).size(), static_cast<std::size_t>(video.frames));
+    // Every frame's pause, the last one's too; beyond it the time of decoding and drawing, and
+    // of a busy machine's delays, never a second a frame.
+    EXPECT_GE(seconds, video.seconds * 0.95);
+    EXPECT_LT(seconds, video.seconds + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, PacingTest, ::testing::ValuesIn(PacedVideos()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, AVideoOfBig5NameGivesTheFolderOfThoseBytes)
 {
@@ -372,6 +467,25 @@ TEST_F(ExportTest, AFileInRiffPartsGivesFramesOfEveryPartUpToTheMost)
         ASSERT_EQ(file.size(), 54 + Stride(2) * 2) << f;
         EXPECT_EQ(Bytes(file.begin() + 54, file.end()), avitest::PatternFrame(2, 2, f)) << f;
     }
+}
+
+// FFmpeg reads a sound file, which holds no video.
+TEST_F(ExportTest, ASoundFileIsReportedAndLeavesNoFolder)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac '" + (folder_ / "sound.m4a").string() + "'"));
+    EXPECT_EQ(Export((folder_ / "sound.m4a").string()), std::vector<std::string>{"無法開啟影片檔"});
+    EXPECT_FALSE(fs::exists(home_ / "sound"));
+    ExpectBrowsingEnabled();
+}
+
+// Past the most files a video of another container is shown up to its 1000th frame, as an AVI.
+TEST_F(ExportTest, NineHundredAndNinetyNineFramesOfAnotherContainerAreTheMost)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 1001 -c:v libx264 '" +
+                                   (folder_ / "long.mp4").string() + "'"));
+    EXPECT_EQ(Export((folder_ / "long.mp4").string()),
+              (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("long")}));
+    EXPECT_EQ(VisibleFilesIn(home_ / "long"), Numbered(1, 999));
 }
 
 TEST_F(ExportTest, AFileThatIsNoVideoIsReportedAndLeavesNoFolder)

@@ -1,5 +1,8 @@
 // The command and the window's menu command write the same files, byte for byte, for the same
 // video.
+#include <algorithm>
+#include <regex>
+
 #include "Avi2bmpFixture.h"
 #include "AviWriter.h"
 #include "ModalBoxes.h"
@@ -78,6 +81,110 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
                            "格的檔案重複前一影格。"});
     EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()), ReadFile((home_ / "movie" / "0002.bmp").string()));
     EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()), ReadFile((home_ / "movie" / "0004.bmp").string()));
+}
+
+// Videos of other containers, made as ffmpeg writes them; the window reads them as the command
+// does, whatever the name says.
+struct OtherContainer {
+    const char* name;
+    const char* file;
+    std::vector<std::string> make;  // ffmpeg's arguments, one run each, the last one making file
+    int frames;
+    // The frames' size as shown: the files agreeing would not show that both turn a phone's
+    // frames upright.
+    int width = 48, height = 32;
+};
+
+void PrintTo(const OtherContainer& video, std::ostream* out) { *out << video.name; }
+
+// Rates so high that the window's pause between frames is (almost) nothing; Matroska's clock
+// counts milliseconds.
+const std::vector<OtherContainer> kOtherContainers{
+    {"H264Mp4",
+     "movie.mp4",
+     {"-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 24 -c:v libx264 -bf 2 movie.mp4"},
+     24},
+    // A phone held upright records its frames lying, with a display matrix that turns them.
+    {"PhoneClipTurned",
+     "movie.mp4",
+     {"-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 24 -c:v libx264 -bf 2 lying.mp4",
+      "-i lying.mp4 -c copy -metadata:s:v rotate=90 movie.mp4"},
+     24,
+     32,
+     48},
+    {"Vp9Webm",
+     "movie.webm",
+     {"-f lavfi -i testsrc2=size=48x32:rate=1000 -frames:v 24 -c:v libvpx-vp9 -g 10 movie.webm"},
+     24},
+    {"Mp4NamedAvi",
+     "movie.avi",
+     {"-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 12 -c:v libx264 -f mp4 movie.avi"},
+     12},
+};
+
+class SameFilesForOtherContainers : public SameFilesAsTheWindow,
+                                    public ::testing::WithParamInterface<OtherContainer> { };
+
+TEST_P(SameFilesForOtherContainers, ByteForByte)
+{
+    const OtherContainer& video = GetParam();
+    for (const std::string& arguments : video.make) ASSERT_TRUE(avitest::RunFfmpeg(arguments)) << arguments;
+    ExpectTheWindowsFiles(folder_ / video.file, Numbered(video.frames));
+    EXPECT_EQ(FrameWidth, video.width);
+    EXPECT_EQ(FrameHeight, video.height);
+    const Bytes file = ReadFile((folder_ / "window" / "movie" / "0001.bmp").string());
+    ASSERT_GE(file.size(), 26u);
+    EXPECT_EQ(file[18] | file[19] << 8, video.width);
+    EXPECT_EQ(file[22] | file[23] << 8, video.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SameFilesForOtherContainers, ::testing::ValuesIn(kOtherContainers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture that does not decode takes no frame number in either; the window says so after its
+// closing message, as the command says it on its line.
+TEST_F(SameFilesAsTheWindow, APictureThatDoesNotDecodeIsSaid)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=1000 -frames:v 8 -c:v mjpeg whole.mkv"));
+    Bytes bytes = ReadFile("whole.mkv");
+    // The fourth JPEG picture, from its start marker to its end marker, zeroed.
+    int picture = 0;
+    for (std::size_t at = 0; at + 3 <= bytes.size(); ++at) {
+        if (bytes[at] != 0xFF || bytes[at + 1] != 0xD8 || bytes[at + 2] != 0xFF) continue;
+        std::size_t end = at + 2;
+        while (end + 1 < bytes.size() && !(bytes[end] == 0xFF && bytes[end + 1] == 0xD9)) ++end;
+        if (++picture == 4) std::fill(bytes.begin() + at, bytes.begin() + end + 2, 0);
+        at = end;
+    }
+    WriteFile("movie.mkv", bytes);
+    ExpectTheWindowsFiles(folder_ / "movie.mkv", Numbered(7),
+                          {"有 1 張畫面無法解碼，不佔影格編號；各檔依序為可解碼的影格。"});
+}
+
+// A copy cut off part-way has the frames before the cut; the window says what the command says
+// of it: where the file ends, and the picture cut in two, when it does not decode.
+TEST_F(SameFilesAsTheWindow, AFileCutOffPartWaySaysWhatTheCommandSays)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        "-f lavfi -i testsrc2=size=96x64:rate=250 -frames:v 40 -c:v libx264 -movflags +faststart whole.mp4"));
+    Bytes cut = ReadFile("whole.mp4");
+    cut.resize(cut.size() * 3 / 5);
+    WriteFile("movie.mp4", cut);
+    const CommandResult run = Run({"movie.mp4"});
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(run.out, said, std::regex("^movie.mp4: ([0-9]+) files written to [^;]*; (.*)\n$")))
+        << run.out;
+    const int files = std::stoi(said[1]);
+    std::smatch lost, ends;
+    const std::string line = said[2];
+    ASSERT_TRUE(std::regex_search(line, ends, std::regex("the file ends after ([0-9]+) of the 40 frames its header")))
+        << line;
+    std::string notices;
+    if (std::regex_search(line, lost, std::regex("^([0-9]+) pictures? could not be decoded")))
+        notices = "有 " + lost[1].str() + " 張畫面無法解碼，不佔影格編號；各檔依序為可解碼的影格。\n";
+    notices += "檔案在標頭所列 40 個影格的第 " + ends[1].str() + " 格後中斷。";
+    fs::remove_all(home_ / "movie");
+    ExpectTheWindowsFiles(folder_ / "movie.mp4", Numbered(files), {notices});
 }
 
 }  // namespace
