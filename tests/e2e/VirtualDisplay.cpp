@@ -139,14 +139,22 @@ std::vector<std::string> VirtualDisplay::Windows(const std::string& title) const
     return windows;
 }
 
-Point VirtualDisplay::Origin(const std::string& window) const
+Area VirtualDisplay::Place(const std::string& window) const
 {
     std::istringstream shell(XDoTool({"getwindowgeometry", "--shell", window}));
-    Point origin{-1, -1};
+    Area place{-1, -1, 0, 0};
     for (std::string line; std::getline(shell, line);) {
-        if (line.rfind("X=", 0) == 0) origin.x = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) origin.y = std::stoi(line.substr(2));
+        if (line.rfind("X=", 0) == 0) place.left = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) place.top = std::stoi(line.substr(2));
+        if (line.rfind("WIDTH=", 0) == 0) place.width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) place.height = std::stoi(line.substr(7));
     }
-    if (origin.x < 0 || origin.y < 0) throw std::runtime_error("no place for window " + window);
-    return origin;
+    if (place.left < 0 || place.top < 0) throw std::runtime_error("no place for window " + window);
+    return place;
+}
+
+Point VirtualDisplay::Origin(const std::string& window) const
+{
+    const Area place = Place(window);
+    return {place.left, place.top};
 }

@@ -39,8 +39,9 @@ public:
     Screenshot Shoot(const Area& area) const;
     // The visible top-level windows whose title matches the regular expression.
     std::vector<std::string> Windows(const std::string& title) const;
-    // The top-left corner of a window on the screen.
+    // The top-left corner of a window on the screen, and with its size.
     Point Origin(const std::string& window) const;
+    Area Place(const std::string& window) const;
 
 private:
     std::string XDoTool(const std::vector<std::string>& arguments) const;

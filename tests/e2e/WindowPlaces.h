@@ -29,6 +29,16 @@ constexpr Area kDriveArea{8 + 8, 16 + 88, 145, 19};
 constexpr Area kFolderListArea{8 + 8, 16 + 112, 145, 97};
 constexpr Area kFileListArea{8 + 8, 16 + 216, 145, 97};
 
+// The open dialog, from its top-left corner: 420 high, and at least 560 wide (more when the
+// folder's name is long), its grid giving the rows below its two lists the heights of their
+// controls. The type line; the first row of its file list; the open button, from the top-right
+// corner, since the buttons keep to the right.
+constexpr Point kDialogTypeLine{280, 366};
+constexpr Point kDialogFirstFile{60, 69};
+constexpr Point kDialogOpenFromRight{137, 396};
+// The column the type line's list of types is searched in, right of its entries' text.
+constexpr int kDialogTypeColumn = 500;
+
 // The middle of entry row of the file list.
 constexpr Point FileRow(int row)
 {
