@@ -620,3 +620,19 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheFilesWritten)
     EXPECT_LT(written, 200u);
     EXPECT_TRUE(Application->Terminated());
 }
+
+TEST_F(ExportTest, ClosingTheWindowEndsTheExportOfAnotherContainerToo)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=200 -frames:v 200 -c:v libx264 '" +
+                                   (folder_ / "movie.mp4").string() + "'"));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (fs::exists(home_ / "movie" / "0003.bmp")) Form1->Close();
+    });
+    watch.start(0);
+    EXPECT_TRUE(Export((folder_ / "movie.mp4").string()).empty());
+    const std::size_t written = VisibleFilesIn(home_ / "movie").size();
+    EXPECT_GE(written, 3u);
+    EXPECT_LT(written, 200u);
+    EXPECT_TRUE(Application->Terminated());
+}
