@@ -87,6 +87,15 @@ protected:
         }
         QListWidget::keyPressEvent(event);
     }
+    // Qt's list asks the display server where the pointer is whenever it scrolls, to move its
+    // hover onto the entry now under it: a round trip on every playback tick once the selection
+    // scrolls the list, during which the tick waits for the server. Whether the pointer is over
+    // the list at all is known without asking, and only then can the hover have moved. (The
+    // list holds all its entries, so there is nothing for the scroll to fetch either.)
+    void verticalScrollbarValueChanged(int value) override
+    {
+        if (viewport()->underMouse()) QListWidget::verticalScrollbarValueChanged(value);
+    }
 };
 
 }  // namespace
