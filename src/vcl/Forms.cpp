@@ -23,6 +23,7 @@
 #include "QtText.h"
 #include "ScrollingArea.h"
 #include "SysUtils.h"
+#include "WholeFrames.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void TApplication::Initialize(const std::vector<std::string>& arguments)
     qt_->setWindowIcon(ProgramIcon());
     TranslateQtTexts(*qt_);
     UseKeyboardStyle(*qt_);
+    UseWholeFrames(*qt_);
     ShowFocusFrames(*qt_);
 }
 
