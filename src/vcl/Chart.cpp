@@ -58,6 +58,17 @@ void TPieSeries::Add(double value, const std::string& label, TColor colour)
     font.setPixelSize(10);
     slice->setLabelFont(font);
     slice->setLabelArmLengthFactor(0.1);
+    DrawBorders();
+}
+
+// Borders part slices from their neighbours. A slice of no size, or one that is the whole pie,
+// has none to be parted from, and its border would show as a line across the pie.
+void TPieSeries::DrawBorders()
+{
+    for (QPieSlice* slice : series_->slices()) {
+        const bool parts = slice->percentage() > 0 && slice->percentage() < 1;
+        slice->setPen(parts ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
+    }
 }
 
 int TPieSeries::Count() const { return static_cast<int>(series_->count()); }

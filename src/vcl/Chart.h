@@ -35,6 +35,8 @@ public:
     TColor Colour(int index) const;
 
 private:
+    void DrawBorders();
+
     QPieSeries* series_;  // owned by the chart
     bool marksVisible_ = false;
 };
