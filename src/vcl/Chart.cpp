@@ -6,6 +6,7 @@
 #include <QPieSlice>
 #include <QGraphicsLayout>
 
+#include "PieMarks.h"
 #include "QtText.h"
 
 namespace {
@@ -39,26 +40,29 @@ TPieSeries::TPieSeries(std::string name, TChart& chart)
 {
     chart.chart()->addSeries(series_);  // the chart takes the series over from its parent
     series_->setPieSize(0.6);
+    marks_ = std::make_unique<PieMarks>(*static_cast<QChartView*>(chart.widget()), *series_);
 }
 
-void TPieSeries::Clear() { series_->clear(); }
+TPieSeries::~TPieSeries() = default;
+
+void TPieSeries::Clear()
+{
+    series_->clear();
+    marks_->Update();
+}
 
 void TPieSeries::SetMarksVisible(bool visible)
 {
     marksVisible_ = visible;
-    series_->setLabelsVisible(visible);
+    marks_->SetVisible(visible);
 }
 
 void TPieSeries::Add(double value, const std::string& label, TColor colour)
 {
     QPieSlice* slice = series_->append(ToQString(label), value);
     slice->setColor(ToQColor(colour));
-    slice->setLabelVisible(marksVisible_);
-    QFont font = slice->labelFont();
-    font.setPixelSize(10);
-    slice->setLabelFont(font);
-    slice->setLabelArmLengthFactor(0.1);
     DrawBorders();
+    marks_->Update();
 }
 
 // Borders part slices from their neighbours. A slice of no size, or one that is the whole pie,

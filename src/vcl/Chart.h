@@ -1,10 +1,12 @@
 #pragma once
 // A flat chart holding one pie series.
+#include <memory>
 #include <string>
 
 #include "Controls.h"
 #include "Graphics.h"
 
+class PieMarks;
 class QChart;
 class QPieSeries;
 
@@ -21,6 +23,7 @@ private:
 class TPieSeries : public TComponent {
 public:
     TPieSeries(std::string name, TChart& chart);
+    ~TPieSeries() override;
     // Removes every slice.
     void Clear();
     // From now on each slice's label is drawn beside it.
@@ -38,5 +41,6 @@ private:
     void DrawBorders();
 
     QPieSeries* series_;  // owned by the chart
+    std::unique_ptr<PieMarks> marks_;
     bool marksVisible_ = false;
 };
