@@ -58,9 +58,10 @@ Handed HandedOver(const std::string& path)
     handed.count = timeline.count;
     handed.largePictures = static_cast<std::int64_t>(width) * height > kLargePicture;
     handed.framesRead = std::min(timeline.count, handed.largePictures ? 1 : kFramesRead);
-    if (handed.framesRead == 0 || !source->PrepareReaders(handed.framesRead, fault)) return handed;
+    const ChosenFrames frames{0, handed.framesRead - 1, 1};
+    if (handed.framesRead == 0 || !source->PrepareReaders(frames, handed.framesRead, fault)) return handed;
     const bool finished = source->Decode(
-        ChosenFrames{0, handed.framesRead - 1, 1}, handed.framesRead,
+        frames, handed.framesRead,
         [&](int, std::shared_ptr<const FrameBuffer> frame) {
             if (!frame) {
                 handed.unreadable = true;

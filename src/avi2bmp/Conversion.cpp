@@ -158,7 +158,7 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
         return result;
     }
     const int files = FilesFor(chosen.frames, choice);
-    if (!source->PrepareReaders(files, fault)) return Failed(result, Described(fault));
+    if (!source->PrepareReaders(chosen.frames, files, fault)) return Failed(result, Described(fault));
     if (const auto degrees = source->Timeline().unturnedDegrees)
         result.unturned =
             "its display matrix turns by " + std::to_string(*degrees) + "°; the frames are written unturned";

@@ -29,7 +29,12 @@ public:
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     bool JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    // A frame's chunk follows only from how many frames came out before it, so no picture may
+    // be left undecoded.
+    std::optional<std::int64_t> PictureIn(const AVPacket&) const override { return std::nullopt; }
     void Fed(const AVPacket& packet, bool taken) override;
+    void MayPass(std::int64_t) override { }
+    bool Misplaced() const override { return false; }
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
 

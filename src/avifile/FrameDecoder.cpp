@@ -75,10 +75,15 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
     const auto picture = source_.PictureFor(position);
     if (!picture) return nullptr;
     const std::int64_t wanted = *picture;
+    asked_ = wanted;
     if (source_.WorthJumping(wanted, Reached())) Jump(wanted);
     std::optional<std::int64_t> landed;
     for (;;) {
         if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
+        if (PassedWrongly()) {
+            DecodeEveryPicture(wanted);
+            continue;
+        }
         // Pictures shown before their key frame need the key frame before it: when the frames
         // decoded since the jump began past wanted, go back one key frame, as long as that
         // gets us further back.
@@ -99,7 +104,7 @@ const AVFrame* FrameDecoder::DecodeUpTo(std::int64_t position)
     for (;;) {
         if (shownAt_ == position) return shown_.get();
         if (!aheadAt_ && !DecodeNext()) return nullptr;
-        if (*aheadAt_ > position) return nullptr;
+        if (PassedWrongly() || *aheadAt_ > position) return nullptr;
         av_frame_unref(shown_.get());
         av_frame_move_ref(shown_.get(), ahead_.get());
         shownAt_ = aheadAt_;
@@ -149,9 +154,16 @@ bool FrameDecoder::Feed()
             av_packet_unref(packet_.get());
             continue;
         }
+        // The decoder reads the field for each packet as it is sent, on whichever thread decodes it.
+        const bool needless = Needless(*packet_);
+        codec_->skip_frame = needless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
         source_.Fed(*packet_, result >= 0);
+        if (needless) {
+            source_.MayPass(*source_.PictureIn(*packet_));
+            passedInRun_ = true;
+        }
         av_packet_unref(packet_.get());
         if (result >= 0) return true;
         Note(result);
@@ -164,6 +176,32 @@ bool FrameDecoder::Feed()
         return false;
     }
     return true;
+}
+
+// A picture no frame asked for from here on, which the decoder may then leave undecoded if no
+// other picture refers to it (a B-frame that is no reference): the packets must name it.
+bool FrameDecoder::Needless(const AVPacket& packet) const
+{
+    if (!passing_ || !wanted_ || !asked_) return false;
+    const auto position = source_.PictureIn(packet);
+    return position && *position != *asked_ && (*position < *asked_ || !wanted_->Has(*position));
+}
+
+// A picture left undecoded might have failed to decode, or come out as more than one frame, or
+// none; a failure since then, or a frame whose name the positions passed over do not explain,
+// leaves the frames' positions in doubt.
+bool FrameDecoder::PassedWrongly() const
+{
+    return passedInRun_ && (failures_ > failuresBeforeRun_ || source_.Misplaced());
+}
+
+// The run decoded again from where it started, every picture this time and from now on, so that
+// its frames fall where decoding them all puts them; its failures count once.
+void FrameDecoder::DecodeEveryPicture(std::int64_t position)
+{
+    passing_ = false;
+    failures_ = failuresBeforeRun_;
+    Jump(source_.RunStart().value_or(position));
 }
 
 std::optional<std::int64_t> FrameDecoder::Reached() const { return shownAt_ ? shownAt_ : aheadAt_; }
@@ -179,6 +217,8 @@ void FrameDecoder::Jump(std::int64_t position)
     shownAt_.reset();
     aheadAt_.reset();
     draining_ = drained_ = false;
+    passedInRun_ = false;
+    failuresBeforeRun_ = failures_;
 }
 
 // The end of the file often follows from a failure before it, which then says more.

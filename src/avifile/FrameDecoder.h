@@ -6,6 +6,7 @@
 // before the frame wanted and decodes forward.
 #include "FFmpegHandles.h"
 #include "PacketSource.h"
+#include "WantedFrames.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,11 @@ public:
     // the source is then back at the stream's start. Nullopt when no frame decodes.
     static std::optional<std::pair<int, int>> FirstFrameSize(PacketSource& source, std::int64_t maxPixels);
 
+    // The frames FrameAt is going to be asked for, in order. Where the packets say which picture
+    // each holds, the others' pictures that no other picture refers to are not decoded; the
+    // frames given stay those of decoding every picture.
+    void Want(const WantedFrames& frames) { wanted_ = frames; }
+
     // The frame on view at position. Null when no frame can be given there; Fault and Ended then
     // say why. Valid until the next call.
     const AVFrame* FrameAt(std::int64_t position);
@@ -49,6 +55,9 @@ private:
     bool RepeatsTheOneBefore(std::int64_t position) const;
     bool DecodeNext();
     bool Feed();
+    bool Needless(const AVPacket& packet) const;
+    bool PassedWrongly() const;
+    void DecodeEveryPicture(std::int64_t position);
     std::optional<std::int64_t> Reached() const;
     void Jump(std::int64_t position);
     void Note(int fault);
@@ -68,6 +77,14 @@ private:
     bool ended_ = false;
     int failures_ = 0;
     int lastFailure_ = 0;
+
+    std::optional<WantedFrames> wanted_;
+    std::optional<std::int64_t> asked_;  // the position FrameAt looks for
+    // Pictures may be left undecoded until a run that did so shows it cannot tell where its
+    // frames go; then every picture is decoded.
+    bool passing_ = true;
+    bool passedInRun_ = false;  // since the last jump
+    int failuresBeforeRun_ = 0;
 };
 
 }  // namespace avifile

@@ -159,6 +159,8 @@ int MediaVideo::PicturesLost() const { return decoder_->Failures(); }
 
 int MediaVideo::LossCause() const { return decoder_->LastFailure(); }
 
+void MediaVideo::Want(const WantedFrames& frames) { decoder_->Want(frames); }
+
 PDECODEDFRAME MediaVideo::Decode(int position)
 {
     const AVFrame* decoded = decoder_->FrameAt(position);

@@ -14,6 +14,7 @@
 
 #include "VideoFault.h"
 #include "Vfw.h"
+#include "WantedFrames.h"
 
 struct HeldFrameConversion;
 
@@ -68,6 +69,10 @@ public:
     // How long the frames are on view altogether, in nanoseconds: up to EndTime where times are
     // in order, else their durations added up; 0 where the file gives neither.
     std::int64_t Duration() const;
+
+    // The frames Decode is going to be asked for, in order: pictures of no other frame, which no
+    // picture refers to, are then not decoded.
+    void Want(const WantedFrames& frames);
 
     // The frame at position, decoded and held apart from the video until AVIDecodedFrameRelease,
     // converted with AVIDecodedFrameConvertInto into pixel rows as AVIStreamGetFrameInto writes

@@ -1,5 +1,7 @@
 #include "MediaPackets.h"
 
+#include <iterator>
+
 namespace avifile {
 
 bool MediaPackets::Read(AVPacket& packet)
@@ -25,6 +27,8 @@ bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_
     if (reached && position < *reached) return true;
     // Before where decoding started since the last jump, which gave no frame to reach.
     if (position < runStart_) return true;
+    // Its picture may have been left undecoded.
+    if (passable_.contains(position)) return true;
     return demuxer_->Ordered() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
 }
 
@@ -34,25 +38,67 @@ bool MediaPackets::JumpTo(std::int64_t position)
     fromStart_ = packet == 0;
     runStart_ = fromStart_ ? 0 : demuxer_->KeyPositionAt(packet);
     lastOut_ = -1;
+    agreed_ = 0;
+    disagreed_ = false;
+    passable_.clear();
+    passedInRun_ = false;
+    misplaced_ = false;
     fault_ = 0;
     if (demuxer_->GoToPacket(packet)) return true;
     fault_ = demuxer_->ReadError() != 0 ? demuxer_->ReadError() : AVERROR_EOF;
     return false;
 }
 
+// Enough frames to have shown pictures out of their decoding order, as B-frames come out.
+constexpr int kAgreedBeforePassing = 8;
+
+std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) const
+{
+    if (!demuxer_->Ordered() || disagreed_ || agreed_ < kAgreedBeforePassing || packet.pts == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return demuxer_->PositionOf(packet.pts);
+}
+
 // From the start, the frames count; after a jump, the first frame's timestamp says where the
-// count stands. Counting shows where the timestamps fail to foresee the frames.
+// count stands. Counting shows where the timestamps fail to foresee the frames. Pictures left
+// undecoded count too: a frame named past the count stands there when every position between
+// was one of theirs. Where they leave the count in doubt, decoding every picture would tell.
 std::int64_t MediaPackets::Place(const AVFrame& frame)
 {
     std::int64_t position = lastOut_ + 1;
-    const auto named = demuxer_->Ordered() ? demuxer_->PositionOf(frame.best_effort_timestamp) : std::nullopt;
-    if (fromStart_) {
-        if (demuxer_->Ordered() && named != position) demuxer_->Disorder();
-    } else if (lastOut_ < 0) {
+    std::optional<std::int64_t> named;
+    if (demuxer_->Ordered())
+        if (const auto found = demuxer_->PositionOf(frame.best_effort_timestamp)) named = *found;
+    if (!fromStart_ && lastOut_ < 0) {
         position = named.value_or(runStart_);
+    } else if (named != position) {
+        if (named && *named > position && PassableBetween(position, *named))
+            position = *named;
+        else if (passedInRun_)
+            misplaced_ = true;
+        else if (fromStart_ && demuxer_->Ordered())
+            demuxer_->Disorder();
     }
+    if (!passedInRun_) {
+        const bool agrees = named == position;
+        agreed_ += agrees;
+        disagreed_ = disagreed_ || !agrees;
+    }
+    passable_.erase(passable_.begin(), passable_.upper_bound(position));
     lastOut_ = position;
     return position;
+}
+
+void MediaPackets::MayPass(std::int64_t position)
+{
+    passable_.insert(position);
+    passedInRun_ = true;
+}
+
+bool MediaPackets::PassableBetween(std::int64_t from, std::int64_t to) const
+{
+    const auto begin = passable_.lower_bound(from);
+    return std::distance(begin, passable_.lower_bound(to)) == to - from;
 }
 
 }  // namespace avifile

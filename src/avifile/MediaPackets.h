@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace avifile {
 
@@ -26,7 +27,10 @@ public:
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     bool JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
     void Fed(const AVPacket&, bool) override { }
+    void MayPass(std::int64_t position) override;
+    bool Misplaced() const override { return misplaced_; }
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
 
@@ -38,6 +42,18 @@ private:
     std::int64_t runStart_ = 0;
     bool fromStart_ = true;
     std::int64_t lastOut_ = -1;
+    // Frames placed since the last jump, before any picture was let pass, whose timestamps named
+    // the position they were counted at; whether one named another. Timestamps that follow the
+    // decoding order and not the order shown still look in order; they name pictures only
+    // where the frames out bear them out.
+    int agreed_ = 0;
+    bool disagreed_ = false;
+    // The positions past lastOut_ whose pictures the decoder was free to leave undecoded.
+    std::set<std::int64_t> passable_;
+    bool passedInRun_ = false;
+    bool misplaced_ = false;
+
+    bool PassableBetween(std::int64_t from, std::int64_t to) const;
 };
 
 }  // namespace avifile

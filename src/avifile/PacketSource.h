@@ -36,8 +36,19 @@ public:
     // wanted before it needs a jump further back.
     virtual std::optional<std::int64_t> RunStart() const = 0;
 
+    // The position whose picture the packet holds, where the packets say so before decoding
+    // (their timestamps name the frames, as the frames out so far bear out); nullopt where only
+    // the order frames come out in does.
+    virtual std::optional<std::int64_t> PictureIn(const AVPacket& packet) const = 0;
     // Told of every packet sent to the decoder (taken: the decoder accepted it), in order.
     virtual void Fed(const AVPacket& packet, bool taken) = 0;
+    // The picture at position went to the decoder free to leave it undecoded, as it does where no
+    // other picture refers to it: the frames placed after it pass its position over if it never
+    // comes out.
+    virtual void MayPass(std::int64_t position) = 0;
+    // Since the last jump, a frame came out where the positions passed over do not account for
+    // it, so that its position may not be the one decoding every picture gives.
+    virtual bool Misplaced() const = 0;
     // The position of the next frame the decoder gives. Positions only grow between jumps.
     virtual std::int64_t Place(const AVFrame& frame) = 0;
     // Whether the packet of position was taken by the decoder, which gave no picture for it, as

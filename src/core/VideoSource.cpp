@@ -24,6 +24,11 @@ int DecoderThreads(int cpus)
     return cpus == 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
 }
 
+avifile::WantedFrames Wanted(const ChosenFrames& frames, int files)
+{
+    return {frames.first, frames.PositionOf(files - 1), frames.every};
+}
+
 VideoFault OpenFault(const AviOpening& opening)
 {
     switch (opening.fault) {
@@ -122,9 +127,10 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
 
 VideoSource::~VideoSource() = default;
 
-bool VideoSource::PrepareReaders(int files, VideoFault& fault)
+bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault)
 {
     if (media_) {
+        media_->Want(Wanted(frames, files));
         readers_.push_back(FrameReader::Over(std::move(media_)));
         return true;
     }

@@ -35,10 +35,11 @@ public:
     int Height() const { return height_; }
     const FrameTimeline& Timeline() const { return timeline_; }
 
-    // Readers for files files of its frames. Frames that stand alone decode on every CPU, one
-    // reader a CPU on a share of its own; others have one reader, whose decoder uses every CPU
-    // itself. False with the cause in fault when no decoder reads the stream.
-    bool PrepareReaders(int files, VideoFault& fault);
+    // Readers for the first files of the frames chosen. Frames that stand alone decode on every
+    // CPU, one reader a CPU on a share of its own; others have one reader, whose decoder uses
+    // every CPU itself. Pictures that no chosen frame needs are left undecoded where the packets
+    // tell which they are. False with the cause in fault when no decoder reads the stream.
+    bool PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault);
     // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
                 PipelineThreads threads);
