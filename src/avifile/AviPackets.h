@@ -18,6 +18,8 @@ public:
     AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp);
 
     const Demuxer& Chunks() const { return *demuxer_; }
+    // The timestamp of position 0: the stream header's start value.
+    std::int64_t FirstTimestamp() const { return firstTimestamp_; }
     // Its pictures then decode right only from the stream's start on.
     bool PaletteMayChange() const { return palettes_; }
 

@@ -236,9 +236,9 @@ bool MediaDemuxer::Read(AVPacket& packet)
 
 int MediaDemuxer::KeyPositionAt(std::int64_t packet) const
 {
-    const auto key =
-        std::find_if(keyFrames_.begin(), keyFrames_.end(), [&](const KeyFrame& k) { return k.packet == packet; });
-    if (key == keyFrames_.end()) return 0;
+    const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
+                                      [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
+    if (key == keyFrames_.end() || key->packet != packet) return 0;
     const auto found = std::lower_bound(positions_.begin(), positions_.end(), key->timestamp);
     return static_cast<int>(found - positions_.begin());
 }

@@ -86,18 +86,7 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
         fault.height = parameters.height;
         return nullptr;
     }
-    int refused = 0;
-    video->decoder_ = FrameDecoder::Open(*video->packets_, threads,
-                                         FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), refused);
-    if (!video->decoder_) {
-        fault =
-            FaultOf(FFmpegDecodesFrameSize(parameters.width, parameters.height) ? VideoFault::Kind::CannotOpenDecoder
-                                                                                : VideoFault::Kind::FrameSizeTooLarge,
-                    refused);
-        fault.width = parameters.width;
-        fault.height = parameters.height;
-        return nullptr;
-    }
+    if (!video->OpenDecoder(threads, fault)) return nullptr;
     video->turning_ = std::make_unique<Turning>(packets.Stream());
     if (!video->turning_->turned) {
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
@@ -130,6 +119,40 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
 }
 
 MediaVideo::~MediaVideo() = default;
+
+bool MediaVideo::OpenDecoder(int threads, VideoFault& fault)
+{
+    int refused = 0;
+    decoder_ =
+        FrameDecoder::Open(*packets_, threads, FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), refused);
+    threads_ = threads;
+    if (decoder_) return true;
+    const AVCodecParameters& parameters = packets_->Parameters();
+    fault = FaultOf(FFmpegDecodesFrameSize(parameters.width, parameters.height) ? VideoFault::Kind::CannotOpenDecoder
+                                                                                : VideoFault::Kind::FrameSizeTooLarge,
+                    refused);
+    fault.width = parameters.width;
+    fault.height = parameters.height;
+    return false;
+}
+
+// A decoder of its own from the stream's start: FFmpeg fixes a decoder's threads when it opens.
+bool MediaVideo::DecodeWith(int threads, VideoFault& fault)
+{
+    if (threads == threads_) return true;
+    decoder_.reset();
+    if (!packets_->JumpTo(0)) {
+        fault = FaultOf(VideoFault::Kind::FrameUnreadable, packets_->Fault());
+        return false;
+    }
+    return OpenDecoder(threads, fault);
+}
+
+int MediaVideo::KeyFrameAtOrBefore(int position) const
+{
+    const MediaDemuxer& packets = packets_->Demuxer();
+    return packets.Ordered() ? packets.KeyPositionAt(packets.KeyPacketFor(position)) : 0;
+}
 
 int MediaVideo::FrameCount() const { return packets_->Demuxer().FrameCount(); }
 

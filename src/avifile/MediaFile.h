@@ -73,6 +73,12 @@ public:
     // The frames Decode is going to be asked for, in order: pictures of no other frame, which no
     // picture refers to, are then not decoded.
     void Want(const WantedFrames& frames);
+    // Frames decoded from here on by a decoder of that many threads, as for Open. False with the
+    // cause in fault when it cannot open; no frame is then given.
+    bool DecodeWith(int threads, VideoFault& fault);
+    // The position of the key frame from which the frames up to position decode after a jump; 0
+    // where only decoding from the start finds them.
+    int KeyFrameAtOrBefore(int position) const;
 
     // The frame at position, decoded and held apart from the video until AVIDecodedFrameRelease,
     // converted with AVIDecodedFrameConvertInto into pixel rows as AVIStreamGetFrameInto writes
@@ -90,9 +96,11 @@ public:
 
 private:
     MediaVideo() = default;
+    bool OpenDecoder(int threads, VideoFault& fault);
 
     std::unique_ptr<MediaPackets> packets_;
     std::unique_ptr<FrameDecoder> decoder_;
+    int threads_ = 0;
     std::unique_ptr<Turning> turning_;
     BITMAPINFOHEADER format_{};
     VideoFault lastFault_;

@@ -360,6 +360,14 @@ bool AVIStreamEveryFrameKey(PAVISTREAM stream)
            !stream->video->packets->PaletteMayChange();
 }
 
+long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position)
+{
+    if (!stream || !stream->video) return 0;
+    const AviPackets& packets = *stream->video->packets;
+    const auto key = packets.Chunks().KeyFrameAtOrBefore(packets.FirstTimestamp() + position);
+    return key ? static_cast<long>(std::max<std::int64_t>(*key - packets.FirstTimestamp(), 0)) : 0;
+}
+
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader)
 {
     if (!reader) return AVIERR_BADHANDLE;

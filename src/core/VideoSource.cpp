@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <functional>
 
 #include "AviVideo.h"
+#include "DecodingRuns.h"
 #include "FrameDecoding.h"
 #include "FramePool.h"
 #include "FrameReader.h"
@@ -22,6 +24,16 @@ int DecoderThreads(int cpus)
 {
     constexpr int kMostDecoderThreads = 16;
     return cpus == 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
+}
+
+// At each jump the decoder's threads fill with pictures to decode and then drain, those past the
+// frame wanted decoded for nothing: no more threads than the frames a jump decodes. Frames a
+// reader of every CPU's threads reaches by decoding on, it reads ahead to anyway.
+int DecoderThreadsFor(int cpus, const ChosenFrames& frames, int files,
+                      const std::function<int(int)>& keyFrameAtOrBefore)
+{
+    const int most = DecoderThreads(cpus);
+    return std::min(most, FramesPerRun(frames, files, most, keyFrameAtOrBefore));
 }
 
 avifile::WantedFrames Wanted(const ChosenFrames& frames, int files)
@@ -75,8 +87,8 @@ VideoFault RegularFileFault(const std::string& path)
 
 }  // namespace
 
-std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, VideoFault& fault,
-                                               const StopAsked& stopAsked)
+std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, ChoiceToCome choice,
+                                               VideoFault& fault, const StopAsked& stopAsked)
 {
     if ((fault = RegularFileFault(path))) return nullptr;
     const avifile::ContainerProbe probe = avifile::ProbeContainer(path);
@@ -103,7 +115,8 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         source->avi_ = std::move(opening.video);
         return source;
     }
-    auto media = avifile::MediaVideo::Open(path, DecoderThreads(cpus), fault, stopAsked);
+    const int threads = choice == ChoiceToCome::FromTheFirst ? DecoderThreads(cpus) : 1;
+    auto media = avifile::MediaVideo::Open(path, threads, fault, stopAsked);
     if (!media) return nullptr;
     source->width_ = media->Width();
     source->height_ = media->Height();
@@ -130,13 +143,20 @@ VideoSource::~VideoSource() = default;
 bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault)
 {
     if (media_) {
-        media_->Want(Wanted(frames, files));
+        avifile::MediaVideo& media = *media_;
+        const int threads = DecoderThreadsFor(cpus_, frames, files,
+                                              [&media](int position) { return media.KeyFrameAtOrBefore(position); });
+        if (!media.DecodeWith(threads, fault)) return false;
+        media.Want(Wanted(frames, files));
         readers_.push_back(FrameReader::Over(std::move(media_)));
         return true;
     }
     if (!readers_.empty()) return true;
-    const bool sideBySide = cpus_ > 1 && files > 1 && AVIStreamEveryFrameKey(avi_->stream.get());
-    const int threads = sideBySide ? 1 : DecoderThreads(cpus_);
+    PAVISTREAM stream = avi_->stream.get();
+    const bool sideBySide = cpus_ > 1 && files > 1 && AVIStreamEveryFrameKey(stream);
+    const int threads = sideBySide ? 1 : DecoderThreadsFor(cpus_, frames, files, [stream](int position) {
+        return static_cast<int>(AVIStreamKeyFrameAtOrBefore(stream, position));
+    });
     const int wanted = sideBySide ? std::min(cpus_, files) : 1;
     for (int i = 0; i < wanted; ++i) {
         VideoFault refused;

@@ -21,11 +21,17 @@ namespace avifile {
 class MediaVideo;
 }
 
+// What the caller knows, before the video opens, of the frames it is going to choose: all of
+// them from the first on, or some lying apart (a step, a range), whose decoder's threads are
+// better chosen once the frames are. In containers other than AVI the first frame is decoded
+// as the video opens, by a decoder of every CPU for the first, of one thread for the others.
+enum class ChoiceToCome { FromTheFirst, Apart };
+
 class VideoSource {
 public:
     // cpus: the CPUs its decoders may keep busy. Null with the cause in fault. Asked to stop,
     // it reads no more of the file than it has: the caller asks again after.
-    static std::unique_ptr<VideoSource> Open(const std::string& path, int cpus, VideoFault& fault,
+    static std::unique_ptr<VideoSource> Open(const std::string& path, int cpus, ChoiceToCome choice, VideoFault& fault,
                                              const StopAsked& stopAsked = {});
     ~VideoSource();
     VideoSource(const VideoSource&) = delete;
@@ -37,8 +43,9 @@ public:
 
     // Readers for the first files of the frames chosen. Frames that stand alone decode on every
     // CPU, one reader a CPU on a share of its own; others have one reader, whose decoder uses
-    // every CPU itself. Pictures that no chosen frame needs are left undecoded where the packets
-    // tell which they are. False with the cause in fault when no decoder reads the stream.
+    // every CPU itself, or fewer threads where the frames lie so far apart that each is reached
+    // by a jump. Pictures that no chosen frame needs are left undecoded where the packets tell
+    // which they are. False with the cause in fault when no decoder reads the stream.
     bool PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault);
     // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
