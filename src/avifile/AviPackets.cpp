@@ -4,11 +4,36 @@
 
 namespace avifile {
 
+// Enough frames to have shown pictures out of their decoding order, as B-frames come out.
+constexpr int kAgreedBeforePassing = 8;
+
 AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp)
     : demuxer_(std::move(demuxer)),
       firstTimestamp_(firstTimestamp),
-      palettes_(demuxer_->Parameters().bits_per_coded_sample > 0 && demuxer_->Parameters().bits_per_coded_sample <= 8)
+      palettes_(demuxer_->Parameters().bits_per_coded_sample > 0 && demuxer_->Parameters().bits_per_coded_sample <= 8),
+      order_(PictureOrder::For(demuxer_->Parameters()))
 { }
+
+bool AviPackets::Read(AVPacket& packet)
+{
+    if (!demuxer_->Read(packet)) return false;
+    if (order_) order_->Read(packet, packet.dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet.dts - firstTimestamp_);
+    return true;
+}
+
+std::optional<std::int64_t> AviPackets::PictureIn(const AVPacket&) const
+{
+    if (!order_ || disagreed_ || agreed_ < kAgreedBeforePassing) return std::nullopt;
+    return order_->PositionOfRead();
+}
+
+void AviPackets::MayPass(std::int64_t)
+{
+    order_->PassLast();
+    passedInRun_ = true;
+}
+
+bool AviPackets::Misplaced() const { return misplaced_ || (passedInRun_ && order_->Lost()); }
 
 std::optional<std::int64_t> AviPackets::PictureFor(std::int64_t position) const
 {
@@ -39,6 +64,9 @@ bool AviPackets::JumpTo(std::int64_t position)
     lastFed_ = lastOut_ = -1;
     unplaced_.clear();
     withoutPicture_.clear();
+    if (order_) order_->Restart();
+    agreed_ = 0;
+    disagreed_ = passedInRun_ = misplaced_ = false;
     return palettes_ ? demuxer_->Restart() : demuxer_->SeekToKeyFrame(firstTimestamp_ + position);
 }
 
@@ -48,14 +76,44 @@ void AviPackets::Fed(const AVPacket& packet, bool taken)
     // The run starts with the first packet taken: a refused first one would otherwise shift the
     // decoder's delay, and with it every frame's position, by one.
     if (!runStart_ && taken) runStart_ = lastFed_;
-    if (runStart_) unplaced_.push_back({lastFed_, taken});
+    if (!runStart_) return;
+    unplaced_.push_back({lastFed_, taken});
+    if (order_) order_->Fed();
+}
+
+// Counted, until pictures are left undecoded; the order the pictures are shown in then. Before,
+// the two must agree for the order to be trusted.
+std::int64_t AviPackets::Place(const AVFrame& frame)
+{
+    if (passedInRun_) return PlacedByOrder(frame);
+    const std::int64_t position = PlacedByCount(frame);
+    if (order_) {
+        const bool agrees = order_->Next(frame) == position;
+        agreed_ += agrees;
+        disagreed_ = disagreed_ || !agrees;
+    }
+    return position;
+}
+
+// The packets fed before it whose pictures will not come out (left undecoded) are passed over
+// as the count passes them.
+std::int64_t AviPackets::PlacedByOrder(const AVFrame& frame)
+{
+    const auto ordered = order_->Next(frame);
+    misplaced_ = misplaced_ || !ordered || *ordered <= lastOut_;
+    const std::int64_t position = misplaced_ ? lastOut_ + 1 : *ordered;
+    const auto placed =
+        std::find_if(unplaced_.begin(), unplaced_.end(), [&](const Chunk& chunk) { return chunk.position > position; });
+    unplaced_.erase(unplaced_.begin(), placed);
+    lastOut_ = position;
+    return position;
 }
 
 // A frame is the picture of the packet fed delay_ packets before the one its timestamp names,
 // however many empty chunks lie between them. Frames drained at the stream's end carry no
 // timestamp: they are the pictures of the packets left, in the order fed. Positions only grow,
 // whatever a damaged stream's timestamps say.
-std::int64_t AviPackets::Place(const AVFrame& frame)
+std::int64_t AviPackets::PlacedByCount(const AVFrame& frame)
 {
     auto picture = unplaced_.begin();
     std::optional<std::ptrdiff_t> fedBefore;

@@ -4,6 +4,7 @@
 // and each frame the decoder gives belongs to the chunk its timestamps point back to.
 #include "Demuxer.h"
 #include "PacketSource.h"
+#include "PictureOrder.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,18 +26,16 @@ public:
 
     const AVCodecParameters& Parameters() const override { return demuxer_->Parameters(); }
     AVRational TimeBase() const override { return demuxer_->TimeBase(); }
-    bool Read(AVPacket& packet) override { return demuxer_->Read(packet); }
+    bool Read(AVPacket& packet) override;
     int Fault() const override { return demuxer_->Fault(); }
     std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     bool JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
-    // A frame's chunk follows only from how many frames came out before it, so no picture may
-    // be left undecoded.
-    std::optional<std::int64_t> PictureIn(const AVPacket&) const override { return std::nullopt; }
+    std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
     void Fed(const AVPacket& packet, bool taken) override;
-    void MayPass(std::int64_t) override { }
-    bool Misplaced() const override { return false; }
+    void MayPass(std::int64_t position) override;
+    bool Misplaced() const override;
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
 
@@ -68,6 +67,18 @@ private:
     std::deque<Chunk> unplaced_;
     // The positions of packets taken whose picture never came, passed over by a later one.
     std::set<std::int64_t> withoutPicture_;
+
+    // Where the codec's slice headers tell the order pictures are shown in (H.264), the place of
+    // a picture left undecoded, which the frames out no longer tell. Trusted in a run once its
+    // first frames came out where the count of frames put them.
+    std::unique_ptr<PictureOrder> order_;
+    int agreed_ = 0;
+    bool disagreed_ = false;
+    bool passedInRun_ = false;
+    bool misplaced_ = false;
+
+    std::int64_t PlacedByCount(const AVFrame& frame);
+    std::int64_t PlacedByOrder(const AVFrame& frame);
 };
 
 }  // namespace avifile

@@ -27,6 +27,9 @@ struct FrameFreer {
 struct ScalerFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
+struct ParserCloser {
+    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
+};
 struct BufferUnref {
     void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
 };
@@ -37,5 +40,6 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferUnref>;
+using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserCloser>;
 
 }  // namespace avifile

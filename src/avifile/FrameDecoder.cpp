@@ -155,13 +155,13 @@ bool FrameDecoder::Feed()
             continue;
         }
         // The decoder reads the field for each packet as it is sent, on whichever thread decodes it.
-        const bool needless = Needless(*packet_);
+        const auto needless = NeedlessPicture(*packet_);
         codec_->skip_frame = needless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
         source_.Fed(*packet_, result >= 0);
         if (needless) {
-            source_.MayPass(*source_.PictureIn(*packet_));
+            source_.MayPass(*needless);
             passedInRun_ = true;
         }
         av_packet_unref(packet_.get());
@@ -178,13 +178,15 @@ bool FrameDecoder::Feed()
     return true;
 }
 
-// A picture no frame asked for from here on, which the decoder may then leave undecoded if no
-// other picture refers to it (a B-frame that is no reference): the packets must name it.
-bool FrameDecoder::Needless(const AVPacket& packet) const
+// The position of the packet's picture where no frame asked for from here on is that one, so
+// that the decoder may leave it undecoded if no other picture refers to it (a B-frame that is
+// no reference): the packets must name it.
+std::optional<std::int64_t> FrameDecoder::NeedlessPicture(const AVPacket& packet) const
 {
-    if (!passing_ || !wanted_ || !asked_) return false;
+    if (!passing_ || !wanted_ || !asked_) return std::nullopt;
     const auto position = source_.PictureIn(packet);
-    return position && *position != *asked_ && (*position < *asked_ || !wanted_->Has(*position));
+    if (!position || *position == *asked_ || (*position > *asked_ && wanted_->Has(*position))) return std::nullopt;
+    return position;
 }
 
 // A picture left undecoded might have failed to decode, or come out as more than one frame, or

@@ -55,7 +55,7 @@ private:
     bool RepeatsTheOneBefore(std::int64_t position) const;
     bool DecodeNext();
     bool Feed();
-    bool Needless(const AVPacket& packet) const;
+    std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
     bool PassedWrongly() const;
     void DecodeEveryPicture(std::int64_t position);
     std::optional<std::int64_t> Reached() const;

@@ -320,6 +320,11 @@ bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads)
     return true;
 }
 
+void AVIStreamGetFrameWant(PGETFRAME reader, const avifile::WantedFrames& frames)
+{
+    if (reader) reader->video->decoder->Want(frames);
+}
+
 bool AVIStreamGetFrameInto(PGETFRAME reader, long position, void* pixels)
 {
     const AVFrame* frame = DecodedFrame(reader, position);

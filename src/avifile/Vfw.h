@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DibLayout.h"
+#include "WantedFrames.h"
 
 // ---- Identifiers ----------------------------------------------------------------------------
 
@@ -196,6 +197,10 @@ HRESULT AVIStreamGetFrameClose(PGETFRAME reader);
 // for FFmpeg's own choice from the cores; 1 for readers that run side by side, one per core,
 // and would otherwise decode frames ahead that they then skip. False once the decoder is made.
 bool AVIStreamSetDecoderThreads(PAVISTREAM stream, int threads);
+// The frames the reader is going to be asked for, in order, so that its decoder may leave the
+// pictures of others undecoded where no other picture refers to them (H.264's B-frames that are
+// no reference); the frames it gives stay those of decoding every picture.
+void AVIStreamGetFrameWant(PGETFRAME reader, const avifile::WantedFrames& frames);
 // For readers that keep frames in memory of their own:
 // AVIStreamGetFrame's pixel rows alone (biSizeImage bytes of the reader's format), written
 // straight into pixels. False, with pixels as they were, when the frame cannot be read or decoded.

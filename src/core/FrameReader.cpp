@@ -28,6 +28,14 @@ std::unique_ptr<FrameReader> FrameReader::Over(std::unique_ptr<avifile::MediaVid
     return reader;
 }
 
+void FrameReader::Expect(const avifile::WantedFrames& frames)
+{
+    if (media_)
+        media_->Want(frames);
+    else
+        AVIStreamGetFrameWant(frames_.get(), frames);
+}
+
 // The video-file layer's cause is its thread's, so it is taken on the thread that read.
 bool FrameReader::Failed()
 {

@@ -19,6 +19,10 @@ public:
     // A reader of a video in another container than AVI, opened already.
     static std::unique_ptr<FrameReader> Over(std::unique_ptr<avifile::MediaVideo> video);
 
+    // The frames it is going to be asked for, in order, so that its decoder may leave the
+    // pictures no other frame needs undecoded.
+    void Expect(const avifile::WantedFrames& frames);
+
     // Decodes frame position (from 0) into frame, a buffer of the video's size. False, with
     // frame as it was, when that frame cannot be read or decoded.
     bool ReadInto(int position, FrameBuffer& frame);

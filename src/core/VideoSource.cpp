@@ -147,8 +147,8 @@ bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFau
         const int threads = DecoderThreadsFor(cpus_, frames, files,
                                               [&media](int position) { return media.KeyFrameAtOrBefore(position); });
         if (!media.DecodeWith(threads, fault)) return false;
-        media.Want(Wanted(frames, files));
         readers_.push_back(FrameReader::Over(std::move(media_)));
+        readers_.front()->Expect(Wanted(frames, files));
         return true;
     }
     if (!readers_.empty()) return true;
@@ -175,6 +175,8 @@ bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFau
         }
         readers_.push_back(std::move(opened));
     }
+    // Readers side by side decode pictures that stand alone.
+    if (readers_.size() == 1) readers_.front()->Expect(Wanted(frames, files));
     return true;
 }
 
