@@ -31,7 +31,9 @@ struct Stream {
 std::string Source() { return "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " + std::to_string(kFrames); }
 
 // B-frames that nothing refers to, and in a pyramid B-frames that others do, among pictures
-// with a key frame every kKeyFrameEvery frames; last, packets whose timestamps follow the
+// with a key frame every kKeyFrameEvery frames, in containers whose packets carry the times the
+// pictures are shown at and in AVI, whose chunks do not; groups whose key frame is no IDR
+// picture, shown after pictures that follow it; last, packets whose timestamps follow the
 // decoding order, not the order the pictures are shown in.
 const std::vector<Stream>& Streams()
 {
@@ -51,6 +53,8 @@ const std::vector<Stream>& Streams()
         {"Mpeg4BFramesMp4", "mpeg4.mp4", Source() + " -c:v mpeg4 -bf 2 -g " + keys},
         {"H264DefaultsAvi", "defaults.avi",
          Source() + " -c:v libx264 -g " + keys + " -keyint_min " + keys + " -sc_threshold 0"},
+        {"H264OpenGopAvi", "open-gop.avi",
+         Source() + " -c:v libx264 -x264-params open-gop=1:keyint=" + keys + ":min-keyint=" + keys + ":scenecut=0"},
         {"H264TimesInDecodingOrderMp4", "decoding-order.mp4", "-i defaults.avi -c copy", false},
     };
     return streams;
