@@ -32,6 +32,12 @@ public:
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     bool JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    // A key frame's chunk is the first position of its run only where no picture after it is
+    // shown before it, as after an IDR picture.
+    bool RunShowsFirst(std::int64_t position) const override
+    {
+        return order_ && runStart_ == position && order_->StartedAtIdr();
+    }
     std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
     void Fed(const AVPacket& packet, bool taken) override;
     void MayPass(std::int64_t position) override;

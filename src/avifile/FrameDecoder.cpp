@@ -165,17 +165,37 @@ bool FrameDecoder::Feed()
             passedInRun_ = true;
         }
         av_packet_unref(packet_.get());
-        if (result >= 0) return true;
+        if (result >= 0) return !NothingMoreNeeded() || Drain();
         Note(result);
     }
     Note(source_.Fault());
+    return Drain();
+}
+
+// Told the stream ended, the decoder gives out the pictures it holds; when it cannot be told,
+// nothing comes.
+bool FrameDecoder::Drain()
+{
     draining_ = true;
-    // Told so, the decoder gives out the pictures it holds; when it cannot be told, nothing comes.
     if (const int result = avcodec_send_packet(codec_.get(), nullptr); result < 0) {
         Note(result);
         return false;
     }
     return true;
+}
+
+// The frame asked for is the key frame the run started at, shown first, and the next one wanted
+// lies past a jump: the decoder, told the stream ends there, gives it at once, not after the
+// pictures it would hold back for their order (two more decoded for nothing at x264's defaults).
+bool FrameDecoder::NothingMoreNeeded() const
+{
+    if (!wanted_ || !asked_ || !source_.RunShowsFirst(*asked_)) return false;
+    const std::int64_t next = *asked_ < wanted_->first
+                                  ? wanted_->first
+                                  : wanted_->first + ((*asked_ - wanted_->first) / wanted_->every + 1) * wanted_->every;
+    if (next > wanted_->last) return true;
+    const auto picture = source_.PictureFor(next);
+    return picture && source_.WorthJumping(*picture, asked_);
 }
 
 // The position of the packet's picture where no frame asked for from here on is that one, so

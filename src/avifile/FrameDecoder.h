@@ -55,6 +55,8 @@ private:
     bool RepeatsTheOneBefore(std::int64_t position) const;
     bool DecodeNext();
     bool Feed();
+    bool Drain();
+    bool NothingMoreNeeded() const;
     std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
     bool PassedWrongly() const;
     void DecodeEveryPicture(std::int64_t position);

@@ -27,6 +27,8 @@ public:
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     bool JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
+    // A key frame's position is its own picture's, whatever pictures shown before it follow it.
+    bool RunShowsFirst(std::int64_t position) const override { return !fromStart_ && runStart_ == position; }
     std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
     void Fed(const AVPacket&, bool) override { }
     void MayPass(std::int64_t position) override;

@@ -35,6 +35,9 @@ public:
     // The position from which the packets read since the last jump decode, once known: a frame
     // wanted before it needs a jump further back.
     virtual std::optional<std::int64_t> RunStart() const = 0;
+    // Whether the picture at position is the key frame the packets read since the last jump
+    // start at, shown before every picture after it.
+    virtual bool RunShowsFirst(std::int64_t position) const = 0;
 
     // The position whose picture the packet holds, where the packets say so before decoding
     // (their timestamps name the frames, as the frames out so far bear out); nullopt where only

@@ -60,6 +60,7 @@ void PictureOrder::Restart()
     settled_ = 0;
     lastGiven_.reset();
     lost_ = false;
+    startedAtIdr_ = false;
 }
 
 void PictureOrder::Read(const AVPacket& packet, std::int64_t position)
@@ -97,6 +98,7 @@ void PictureOrder::Fed()
     }
     const Picture picture = *read_;
     read_.reset();
+    if (fed_.empty() && settled_ == 0) startedAtIdr_ = picture.idr;
     period_ = picture.period;
     const bool showsBefore =
         (lastGiven_ && picture.Before(*lastGiven_)) ||

@@ -36,6 +36,9 @@ public:
     // Since the run started, a picture came whose place the order cannot tell, or that shows
     // before one given already or passed: positions found for pictures passed may be wrong.
     bool Lost() const { return lost_; }
+    // The first picture fed since the run started is an IDR picture, which no picture after it
+    // shows before.
+    bool StartedAtIdr() const { return startedAtIdr_; }
 
 private:
     struct Picture {
@@ -69,6 +72,7 @@ private:
     std::int64_t settled_ = 0;
     std::optional<Picture> lastGiven_;
     bool lost_ = false;
+    bool startedAtIdr_ = false;
 };
 
 }  // namespace avifile
