@@ -41,7 +41,7 @@ Handed HandedOver(const std::string& path)
     // Asked as the converter asks between packets and frames, never to stop.
     const StopAsked carryOn = [] { return false; };
     VideoFault fault;
-    const std::unique_ptr<VideoSource> source = VideoSource::Open(path, 1, ChoiceToCome::FromTheFirst, fault, carryOn);
+    const std::unique_ptr<VideoSource> source = VideoSource::Open(path, 1, ChoiceToCome{}, fault, carryOn);
     Handed handed;
     if (!source) {
         Require(static_cast<bool>(fault), "a failed open says why");

@@ -143,8 +143,8 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     result.folder = FolderFor(video, folder);
     if (result.folder.empty()) return Failed(result, "its name gives no folder of its own; name one with --output");
     VideoFault fault;
-    const std::unique_ptr<VideoSource> source = VideoSource::Open(
-        video, cpus.own, choice.Given() ? ChoiceToCome::Apart : ChoiceToCome::FromTheFirst, fault, Interrupted);
+    const std::unique_ptr<VideoSource> source =
+        VideoSource::Open(video, cpus.own, ChoiceToCome{!choice.from, choice.every}, fault, Interrupted);
     if (Interrupted()) {
         result.outcome = ConversionResult::Outcome::Interrupted;
         return result;

@@ -115,7 +115,8 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         source->avi_ = std::move(opening.video);
         return source;
     }
-    const int threads = choice == ChoiceToCome::FromTheFirst ? DecoderThreads(cpus) : 1;
+    const bool decodesOn = choice.fromTheFirst && choice.every <= DecoderThreads(cpus);
+    const int threads = decodesOn ? DecoderThreads(cpus) : 1;
     auto media = avifile::MediaVideo::Open(path, threads, fault, stopAsked);
     if (!media) return nullptr;
     source->width_ = media->Width();

@@ -21,11 +21,16 @@ namespace avifile {
 class MediaVideo;
 }
 
-// What the caller knows, before the video opens, of the frames it is going to choose: all of
-// them from the first on, or some lying apart (a step, a range), whose decoder's threads are
-// better chosen once the frames are. In containers other than AVI the first frame is decoded
-// as the video opens, by a decoder of every CPU for the first, of one thread for the others.
-enum class ChoiceToCome { FromTheFirst, Apart };
+// What the caller knows, before the video opens, of the frames it is going to choose: whether
+// they start at the first, and how far apart they lie. In containers other than AVI the first
+// frame is decoded as the video opens: by a decoder of every CPU's threads where those decode
+// on from it to the frames chosen, of one thread where a jump may reach them (a range starting
+// later, a step longer than the threads read ahead), whose threads are better chosen once the
+// frames are.
+struct ChoiceToCome {
+    bool fromTheFirst = true;
+    int every = 1;
+};
 
 class VideoSource {
 public:
