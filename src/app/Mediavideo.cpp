@@ -8,8 +8,10 @@ std::unique_ptr<TMediaVideo> TMediaVideo::Open(const std::string& fileName)
 {
     // The decoder may keep every CPU busy: a phone's 4K frames at their rate need them.
     VideoFault fault;
-    std::unique_ptr<VideoSource> source = VideoSource::Open(fileName, UsableCpus(), fault);
-    if (!source || !source->PrepareReaders(source->Timeline().count, fault)) return nullptr;
+    std::unique_ptr<VideoSource> source = VideoSource::Open(fileName, UsableCpus(), ChoiceToCome{}, fault);
+    if (!source) return nullptr;
+    const int count = source->Timeline().count;
+    if (!source->PrepareReaders(ChosenFrames{0, count - 1}, count, fault)) return nullptr;
     return std::unique_ptr<TMediaVideo>(new TMediaVideo(std::move(source)));
 }
 
