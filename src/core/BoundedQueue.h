@@ -22,11 +22,12 @@ public:
         return true;
     }
 
-    // Waits for an item. Nullopt once the producer has finished and every item is taken.
+    // Waits for an item. Nullopt once the producer has finished and every item is taken, or
+    // once one of the consumers has given up.
     std::optional<Item> Pop()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return finished_ || !items_.empty(); });
+        changed_.wait(lock, [this] { return finished_ || abandoned_ || !items_.empty(); });
         if (items_.empty()) return std::nullopt;
         Item item = std::move(items_.front());
         items_.pop_front();
@@ -42,7 +43,7 @@ public:
         changed_.notify_all();
     }
 
-    // The consumer takes nothing more: what is queued goes, and the producer stops waiting.
+    // The consumers take nothing more: what is queued goes, and the producer stops waiting.
     void Abandon()
     {
         const std::lock_guard lock(mutex_);

@@ -1,75 +1,95 @@
 #include "FrameWriter.h"
 
+#include <algorithm>
 #include <exception>
 
-#include "BmpFile.h"
-#include "EscapedName.h"
+#include "FilesInTurn.h"
 #include "FrameNames.h"
 
 namespace {
 
-// One frame decoding, one being written and one ready: enough for the two to keep pace.
-constexpr std::size_t kQueuedFrames = 3;
+// For each writer one frame being written and one ready, and one decoding: enough for both
+// sides to keep pace.
+std::size_t QueuedFrames(int writers) { return 2 * static_cast<std::size_t>(writers) + 1; }
+
+// A writer that falls behind holds the others back: no more than two files a writer are taken
+// and not yet in place, so that a stop leaves no more than that to finish, however one file's
+// write is delayed.
+constexpr int kUnplacedPerWriter = 2;
 
 }  // namespace
 
 FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, StopAsked stopAsked,
-                         PipelineThreads threads)
+                         PipelineThreads threads, int writers)
     : folder_(std::move(folder)),
       digits_(digits),
       written_(std::move(written)),
       stopAsked_(std::move(stopAsked)),
       threads_(threads),
-      queue_(kQueuedFrames)
+      // Files left out before the first frame read count as done.
+      inTurn_(std::make_unique<FilesInTurn>([this](int index) { written_(index + 1); })),
+      queue_(QueuedFrames(std::max(writers, 1))),
+      writerCount_(std::max(writers, 1))
 {
-    if (threads_ == PipelineThreads::Own) thread_ = std::thread([this] { WriteQueuedFrames(); });
+    if (threads_ == PipelineThreads::Own)
+        for (int i = 0; i < writerCount_; ++i) writers_.emplace_back([this] { WriteQueuedFrames(); });
 }
 
 FrameWriter::~FrameWriter() { Finish(); }
 
 bool FrameWriter::Write(int index, std::shared_ptr<const FrameBuffer> frame)
 {
-    if (threads_ == PipelineThreads::Caller) return WriteNow({index, std::move(frame)});
-    return queue_.Push({index, std::move(frame)});
+    NumberedFrame numbered{turns_++, index, std::move(frame)};
+    if (threads_ == PipelineThreads::Caller) {
+        if (stopAsked_()) {
+            interrupted_ = true;
+            return false;
+        }
+        return WriteNow(numbered);
+    }
+    return queue_.Push(std::move(numbered));
 }
 
 FrameWriter::Outcome FrameWriter::Finish()
 {
     queue_.Finish();
-    if (thread_.joinable()) thread_.join();
-    return outcome_;
+    for (std::thread& writer : writers_) writer.join();
+    writers_.clear();
+    return {inTurn_->PlacedCount(), inTurn_->Fault(), interrupted_};
 }
 
 void FrameWriter::WriteQueuedFrames()
 {
-    while (const auto frame = queue_.Pop())
+    while (const auto frame = Take())
         if (!WriteNow(*frame)) break;
     queue_.Abandon();
 }
 
-// Asked to stop, the writer stops before its next file, so every file it leaves is complete.
-bool FrameWriter::WriteNow(const NumberedFrame& frame)
+// Asked to stop, the writers take no more frames and finish those they hold, so every file they
+// leave is complete. The frames are taken and the question asked as one step: a writer that
+// took a frame before another must not be the one that stops, or a file would be missing
+// among those written.
+std::optional<FrameWriter::NumberedFrame> FrameWriter::Take()
 {
-    if (stopAsked_()) {
-        outcome_.interrupted = true;
-        return false;
+    const std::lock_guard lock(taking_);
+    inTurn_->AwaitPlaced(taken_ - kUnplacedPerWriter * writerCount_ + 1);
+    std::optional<NumberedFrame> frame = queue_.Pop();
+    ++taken_;
+    if (frame && stopAsked_()) {
+        interrupted_ = true;
+        return std::nullopt;
     }
-    if (!Save(frame)) return false;
-    ++outcome_.filesWritten;
-    written_(frame.index + 1);  // files left out before the first frame read count as done
-    return true;
+    return frame;
 }
 
-bool FrameWriter::Save(const NumberedFrame& frame)
+bool FrameWriter::WriteNow(const NumberedFrame& frame)
 {
-    const std::string file = folder_ + FrameFileName(frame.index, digits_);
+    FilesInTurn::File file{frame.turn, frame.index, folder_ + FrameFileName(frame.index, digits_), std::nullopt, {}};
     try {
-        dib::WriteBmpFile(file, frame.frame->Width(), frame.frame->Height(), frame.frame->Pixels());
-        return true;
-    } catch (const dib::BmpFileError& error) {
-        outcome_.error = "cannot write " + EscapedName(file) + ": " + error.code().message();
-    } catch (const std::exception& error) {
-        outcome_.error = error.what() + (": " + EscapedName(file));
+        file.written =
+            dib::WriteBmpFileBeside(file.name, frame.frame->Width(), frame.frame->Height(), frame.frame->Pixels());
+    } catch (...) {
+        file.failure = std::current_exception();
     }
-    return false;
+    return inTurn_->Done(std::move(file));
 }

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -104,11 +105,11 @@ public:
     int fd() const { return fd_.get(); }
     const std::filesystem::path& Target() const { return target_; }
 
-    void MoveIntoPlace()
+    // Its bytes all reached the file, which from now on is the one returned's to remove.
+    dib::BmpFileBeside Closed()
     {
         if (!fd_.Close()) FailToWrite(target_, LastError());
-        if (::rename(path_.c_str(), target_.c_str()) != 0) FailToCreate(target_, LastError());
-        path_.clear();
+        return {std::exchange(path_, {}).string(), target_.string()};
     }
 
 private:
@@ -177,7 +178,43 @@ BmpFileError::BmpFileError(Stage stage, std::string path, std::error_code cause)
       path_(std::move(path))
 { }
 
+BmpFileBeside::BmpFileBeside(BmpFileBeside&& other) noexcept
+    : hidden_(std::exchange(other.hidden_, {})), target_(std::move(other.target_))
+{ }
+
+BmpFileBeside& BmpFileBeside::operator=(BmpFileBeside&& other) noexcept
+{
+    if (this != &other) {
+        Remove();
+        hidden_ = std::exchange(other.hidden_, {});
+        target_ = std::move(other.target_);
+    }
+    return *this;
+}
+
+BmpFileBeside::~BmpFileBeside() { Remove(); }
+
+void BmpFileBeside::MoveIntoPlace()
+{
+    if (::rename(hidden_.c_str(), target_.c_str()) != 0) {
+        const std::error_code cause = LastError();
+        Remove();
+        FailToCreate(target_, cause);
+    }
+    hidden_.clear();
+}
+
+void BmpFileBeside::Remove() noexcept
+{
+    if (!hidden_.empty()) ::unlink(std::exchange(hidden_, {}).c_str());
+}
+
 void WriteBmpFile(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
+{
+    WriteBmpFileBeside(fileName, width, height, pixels).MoveIntoPlace();
+}
+
+BmpFileBeside WriteBmpFileBeside(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
 {
     const std::filesystem::path target = FullName(fileName);
     CheckReplaceable(target);
@@ -186,7 +223,7 @@ void WriteBmpFile(const std::string& fileName, int width, int height, const std:
     // writev takes its pieces as writable; nothing is written to them.
     auto* block = const_cast<std::uint8_t*>(pixels);
     WriteAll(file, {iovec{headers.data(), headers.size()}, iovec{block, pixels ? PixelBytes(width, height) : 0}});
-    file.MoveIntoPlace();
+    return file.Closed();
 }
 
 }  // namespace dib
