@@ -175,26 +175,53 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     EXPECT_EQ(run.out, "");
 }
 
-TEST_F(Avi2bmpTest, AnInterruptLeavesOnlyCompleteFrameFiles)
+// Each signal that ends a run, on each way the frames are read: readers side by side, one
+// reader whose decoder has threads, another container's reader. Whatever number of writers
+// write the files side by side, those left are the first ones, complete.
+struct Interrupt {
+    std::string name;
+    std::string codec;
+    std::string video;
+    int signal;
+    int status;
+};
+
+void PrintTo(const Interrupt& interrupt, std::ostream* out) { *out << interrupt.name; }
+
+class Interrupts : public Avi2bmpTest, public ::testing::WithParamInterface<Interrupt> { };
+
+TEST_P(Interrupts, LeaveOnlyCompleteFrameFiles)
 {
-    MakeVideo("movie.avi", 400, "-c:v mjpeg", "320x240");
+    const Interrupt& interrupt = GetParam();
+    struct sigaction before { };
+    ASSERT_EQ(::sigaction(interrupt.signal, nullptr, &before), 0);
+    if (before.sa_handler == SIG_IGN) GTEST_SKIP() << "the signal is ignored here, and so by the command too";
+    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=2000 -frames:v 400 " + interrupt.codec +
+                                   " " + interrupt.video));
     const std::size_t fileSize = 54 + 320 * 3 * 240;
-    Avi2bmpRun run({"movie.avi", "movie.avi"}, home_.string());
+    Avi2bmpRun run({interrupt.video, interrupt.video}, home_.string());
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(home_ / "movie" / "0002.bmp") && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
-    run.Signal(SIGINT);
+    run.Signal(interrupt.signal);
     const CommandResult result = run.Wait();
 
-    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.status, interrupt.status);
     const std::vector<std::string> files = FilesIn(home_ / "movie");
     EXPECT_GE(files.size(), 2u);
     EXPECT_LT(files.size(), 400u);
     EXPECT_EQ(files, Numbered(static_cast<int>(files.size())));  // no hidden part of a file among them
     for (const std::string& name : files) EXPECT_EQ(fs::file_size(home_ / "movie" / name), fileSize) << name;
-    EXPECT_EQ(result.err, "avi2bmp: movie.avi: interrupted after " + std::to_string(files.size()) +
+    EXPECT_EQ(result.err, "avi2bmp: " + interrupt.video + ": interrupted after " + std::to_string(files.size()) +
                               " files written to " + Slashed(home_ / "movie") + "\n");
     EXPECT_EQ(result.out, "");  // the second video was not started
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupts,
+    ::testing::Values(Interrupt{"CtrlCWithReadersSideBySide", "-c:v mjpeg", "movie.avi", SIGINT, 130},
+                      Interrupt{"TerminationWithOneReader", "-c:v mpeg4", "movie.avi", SIGTERM, 143},
+                      Interrupt{"ClosedTerminalInAnotherContainer", "-c:v mpeg4", "movie.mp4", SIGHUP, 129}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
