@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "CpuSplit.h"
 #include "EscapedName.h"
 #include "FaultText.h"
 #include "FrameNames.h"
@@ -73,11 +74,13 @@ struct Written {
 // Frames that cannot be decoded repeat the one before, as in the window, and before the first
 // decoded frame there is nothing to write.
 Written DecodeAndWrite(const std::string& video, VideoSource& source, const ChosenFrames& frames, int files, int digits,
-                       PipelineThreads threads, ProgressBar& progress, ConversionResult& result)
+                       CpuShare cpus, ProgressBar& progress, ConversionResult& result)
 {
+    const PipelineThreads threads = cpus.run > 1 ? PipelineThreads::Own : PipelineThreads::Caller;
     ProgressBar::Video shown = progress.Begin(video, files);
     FrameWriter writer(
-        result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted, threads);
+        result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted, threads,
+        FrameWriters(cpus.own));
     std::shared_ptr<const FrameBuffer> last;
     UnreadableFrames unreadable;
     Written handed;
@@ -173,8 +176,7 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     if (!made.error.empty())
         return Failed(result, "cannot create folder " + EscapedName(result.folder) + ": " + made.error);
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
-    const PipelineThreads threads = cpus.run > 1 ? PipelineThreads::Own : PipelineThreads::Caller;
-    const Written written = DecodeAndWrite(video, *source, chosen.frames, files, digits, threads, progress, result);
+    const Written written = DecodeAndWrite(video, *source, chosen.frames, files, digits, cpus, progress, result);
     if (written.noneRead && made.made) RemoveMadeFolder(result.folder);
     if (choice.Given() && written.files > 0)
         result.frames = DescribeFrames(chosen.frames, written.files) + " → " + FrameFileName(0, digits) +

@@ -27,8 +27,8 @@ struct ConversionResult {
 // folder, then the video's base name); empty when the video's name gives none.
 std::string FolderFor(const std::string& video, const std::string& folder);
 
-// The CPUs a conversion may keep busy: its own share, for its decoders, and all of the run's,
-// whose idle moments its pipeline's threads fill when there is more than one.
+// The CPUs a conversion may keep busy: its own share, for its decoders and writers, and all of
+// the run's, whose idle moments its pipeline's threads fill when there is more than one.
 struct CpuShare {
     int own = 1;
     int run = 1;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "AviVideo.h"
+#include "CpuSplit.h"
 #include "DecodingRuns.h"
 #include "FrameDecoding.h"
 #include "FramePool.h"
@@ -15,16 +16,6 @@
 #include "MediaFile.h"
 
 namespace {
-
-// The threads of a decoder that has cpus CPUs to itself. Two a CPU kept two cores busier than
-// FFmpeg's own choice of one a core and one more (H.264 with B-frames, 300 frames at 1080p on two
-// cores: 3.43 s against 3.73, medians of 9 alternating runs), and nothing else was slower. On one
-// CPU a second thread only takes turns with the first.
-int DecoderThreads(int cpus)
-{
-    constexpr int kMostDecoderThreads = 16;
-    return cpus == 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
-}
 
 // At each jump the decoder's threads fill with pictures to decode and then drain, those past the
 // frame wanted decoded for nothing: no more threads than the frames a jump decodes. Frames a
@@ -158,7 +149,7 @@ bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFau
     const int threads = sideBySide ? 1 : DecoderThreadsFor(cpus_, frames, files, [stream](int position) {
         return static_cast<int>(AVIStreamKeyFrameAtOrBefore(stream, position));
     });
-    const int wanted = sideBySide ? std::min(cpus_, files) : 1;
+    const int wanted = sideBySide ? std::min(ReadersSideBySide(cpus_), files) : 1;
     for (int i = 0; i < wanted; ++i) {
         VideoFault refused;
         auto opened = FrameReader::Open(path_, threads, refused);

@@ -46,11 +46,12 @@ public:
     int Height() const { return height_; }
     const FrameTimeline& Timeline() const { return timeline_; }
 
-    // Readers for the first files of the frames chosen. Frames that stand alone decode on every
-    // CPU, one reader a CPU on a share of its own; others have one reader, whose decoder uses
-    // every CPU itself, or fewer threads where the frames lie so far apart that each is reached
-    // by a jump. Pictures that no chosen frame needs are left undecoded where the packets tell
-    // which they are. False with the cause in fault when no decoder reads the stream.
+    // Readers for the first files of the frames chosen. Frames that stand alone decode side by
+    // side, each reader on a share of its own; others have one reader, whose decoder has threads
+    // of its own, fewer where the frames lie so far apart that each is reached by a jump; both as
+    // CpuSplit.h divides the CPUs. Pictures that no chosen frame needs are left undecoded where
+    // the packets tell which they are. False with the cause in fault when no decoder reads the
+    // stream.
     bool PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault);
     // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,

@@ -1,0 +1,27 @@
+#include "CpuSplit.h"
+
+#include <algorithm>
+
+// Writing a frame into the page cache costs about half of decoding and converting it (Motion
+// JPEG 720p on 8 CPUs: the one writer thread spent a third of the run's processor time, each of
+// the 8 readers 8 %), so that one writer is the whole run's limit from four CPUs on, for every
+// stream: a third of the CPUs, rounded up, write. On two CPUs that is one, as before.
+int FrameWriters(int cpus) { return (std::max(cpus, 1) + 2) / 3; }
+
+// The CPUs the writers leave, and one more: the writers wait at times, and the thread handing
+// the frames over in order barely works. More readers than that only crowd the writers (Motion
+// JPEG 720p on 8 CPUs, 3 writers: 5 or 6 readers 0.27-0.29 s, 8 readers 0.32 s).
+int ReadersSideBySide(int cpus) { return std::max(cpus, 1) - FrameWriters(cpus) + 1; }
+
+// Two a CPU kept two cores busier than FFmpeg's own choice of one a core and one more (H.264
+// with B-frames, 300 frames at 1080p on two cores: 3.43 s against 3.73, medians of 9 alternating
+// runs). Past eight, the writers and the converting thread fill what the decoder's threads leave
+// idle, and more threads only take turns with them: on 8 CPUs, 16 threads were slower than 8
+// for every stream tried (3 writers, medians of 5 on a machine busy with other work: MPEG-4
+// 720p 0.38 s against 0.35, H.264 1080p 0.81 against 0.74, with B-frames 1.06 against 0.94). On
+// one CPU a second thread only takes turns with the first.
+int DecoderThreads(int cpus)
+{
+    constexpr int kMostDecoderThreads = 8;
+    return cpus <= 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
+}
