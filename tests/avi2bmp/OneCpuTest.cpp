@@ -1,5 +1,5 @@
 // On one CPU the command decodes, converts and writes each frame in turn on one thread; what it
-// says and writes is what it says and writes with every CPU and its threads.
+// says and writes is what it says and writes with every CPU, its threads and its writers.
 #include <map>
 
 #include "Avi2bmpFixture.h"
@@ -28,6 +28,8 @@ TEST_F(Avi2bmpTest, OnOneCpuTheSameLinesAndFilesAsOnEvery)
     damaged.streams[0].chunks[2] = Bytes(10, 7);
     WriteFile("damaged.avi", avitest::WriteAvi(damaged));
     MakeVideo("blocked.avi", 6, "-c:v mjpeg", "64x64");
+    // Enough frames, and large enough, that writers side by side overtake each other.
+    MakeVideo("many.avi", 150, "-c:v mjpeg", "320x240");
     ASSERT_TRUE(
         avitest::RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 24 -c:v libx264 -bf 3 phone.mp4"));
 
@@ -41,6 +43,7 @@ TEST_F(Avi2bmpTest, OnOneCpuTheSameLinesAndFilesAsOnEvery)
         {{"--every", "5", "--from", "3", "mpeg4.avi"}, {"mpeg4"}},
         {{"damaged.avi"}, {"damaged"}},
         {{"blocked.avi"}, {"blocked"}},  // its 0003.bmp is a folder
+        {{"many.avi"}, {"many"}},
         {{"phone.mp4"}, {"phone"}},  // another container, its own reader
         {{"mpeg4.avi", "missing.avi", "mjpeg.avi"}, {"mpeg4", "mjpeg"}},
     };
