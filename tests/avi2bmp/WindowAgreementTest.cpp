@@ -1,7 +1,8 @@
 // The command and the window's menu command write the same files, byte for byte, for the same
 // video.
 #include <algorithm>
-#include <regex>
+#include <optional>
+#include <string>
 
 #include "Avi2bmpFixture.h"
 #include "AviWriter.h"
@@ -12,6 +13,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The digits that follow the first `before` in text, where some do.
+std::optional<std::string> DigitsAfter(const std::string& text, const std::string& before)
+{
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + before.size();
+    const std::size_t to = std::min(text.find_first_not_of("0123456789", from), text.size());
+    if (to == from) return std::nullopt;
+    return text.substr(from, to - from);
+}
 
 // The frames of a video as the menu command writes them, into a home folder of their own, and
 // as the command writes them: the converter's fixture with the program's main window, made as
@@ -171,20 +183,23 @@ TEST_F(SameFilesAsTheWindow, AFileCutOffPartWaySaysWhatTheCommandSays)
     cut.resize(cut.size() * 3 / 5);
     WriteFile("movie.mp4", cut);
     const CommandResult run = Run({"movie.mp4"});
-    std::smatch said;
-    ASSERT_TRUE(std::regex_search(run.out, said, std::regex("^movie.mp4: ([0-9]+) files written to [^;]*; (.*)\n$")))
+    // movie.mp4: N files written to FOLDER; WHAT COULD NOT BE READ
+    const std::optional<std::string> files = DigitsAfter(run.out, "movie.mp4: ");
+    const std::size_t said = run.out.find("; ");
+    ASSERT_TRUE(files && run.out.find(" files written to ") != std::string::npos && said != std::string::npos &&
+                run.out.ends_with("\n"))
         << run.out;
-    const int files = std::stoi(said[1]);
-    std::smatch lost, ends;
-    const std::string line = said[2];
-    ASSERT_TRUE(std::regex_search(line, ends, std::regex("the file ends after ([0-9]+) of the 40 frames its header")))
-        << line;
+    const std::string line = run.out.substr(said + 2, run.out.size() - said - 3);
+    const std::optional<std::string> ends = DigitsAfter(line, "the file ends after ");
+    ASSERT_TRUE(ends && line.find(*ends + " of the 40 frames its header") != std::string::npos) << line;
     std::string notices;
-    if (std::regex_search(line, lost, std::regex("^([0-9]+) pictures? could not be decoded")))
-        notices = "有 " + lost[1].str() + " 張畫面無法解碼，不佔影格編號；各檔依序為可解碼的影格。\n";
-    notices += "檔案在標頭所列 40 個影格的第 " + ends[1].str() + " 格後中斷。";
+    if (const std::optional<std::string> lost = DigitsAfter(line, "");
+        lost && (line.starts_with(*lost + " picture could not be decoded") ||
+                 line.starts_with(*lost + " pictures could not be decoded")))
+        notices = "有 " + *lost + " 張畫面無法解碼，不佔影格編號；各檔依序為可解碼的影格。\n";
+    notices += "檔案在標頭所列 40 個影格的第 " + *ends + " 格後中斷。";
     fs::remove_all(home_ / "movie");
-    ExpectTheWindowsFiles(folder_ / "movie.mp4", Numbered(files), {notices});
+    ExpectTheWindowsFiles(folder_ / "movie.mp4", Numbered(std::stoi(*files)), {notices});
 }
 
 }  // namespace
