@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace avifile {
@@ -31,6 +32,17 @@ std::size_t ScratchStride(int width) { return (static_cast<std::size_t>(width + 
 // their other failures are FFmpeg's codes.
 int ColourDetailsFault(int result) { return result == -1 ? AVERROR(ENOTSUP) : result; }
 
+// A frame's colour fields hold what the stream's header said, which may be a value the enum does
+// not name (an MPEG-4 Part 2 stream gave colour space 40): read as the integer the field holds, since loading
+// an enum outside its values is undefined. libswscale takes any value and falls back on its
+// default for those it does not know.
+template <typename Enum> int StoredValue(const Enum& field)
+{
+    std::underlying_type_t<Enum> value;
+    std::memcpy(&value, &field, sizeof value);
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 DibConverter::DibConverter() = default;
@@ -44,7 +56,8 @@ const void* DibConverter::Convert(const AVFrame& frame, int width, int height)
 // A negative stride from the last row makes the scaler write the rows bottom-up.
 bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels)
 {
-    const Setup setup{frame.width, frame.height, frame.format, frame.color_range, frame.colorspace, width, height};
+    const int range = StoredValue(frame.color_range), colourSpace = StoredValue(frame.colorspace);
+    const Setup setup{frame.width, frame.height, frame.format, range, colourSpace, width, height};
     if (!PrepareScaler(setup)) return false;
     const std::size_t stride = dib::RowStride(width);
     const auto rows = static_cast<std::size_t>(height);
