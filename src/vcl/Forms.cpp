@@ -186,7 +186,16 @@ QMainWindow* TForm::window() const { return impl_->window.get(); }
 
 TApplication::TApplication() : TComponent("Application") { }
 
-TApplication::~TApplication() = default;
+// A process that ends inside the message loop (Qt calls exit() when the display goes away) comes
+// here with its forms alive and some of Qt's lazily made statics gone already: taking the widgets
+// apart then crashed in Qt's accessibility. They are kept instead, as the application object
+// is, for the little while the process has left.
+TApplication::~TApplication()
+{
+    if (forms_.empty()) return;
+    static auto* const kept = new std::vector<std::unique_ptr<TForm>>;
+    *kept = std::move(forms_);
+}
 
 void TApplication::Initialize(const std::vector<std::string>& arguments)
 {

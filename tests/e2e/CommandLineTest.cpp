@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,4 +177,17 @@ TEST(CommandLineTest, TheDisplayOptionNamesTheDisplayTheWindowOpensOn)
     ChildProcess program(Framescope({"-display", screen.Name(), "--frobnicate"}), Shell(kUnset));
     EXPECT_TRUE(Eventually([&] { return !screen.Windows("^Form1$").empty() || !program.Running(); }, 20000));
     EXPECT_FALSE(screen.Windows("^Form1$").empty()) << "the program ended with status " << program.status();
+}
+
+// A display that goes away (the session ends, the X server stops) ends the program as Qt ends
+// it, with status 1, and not in a crash while its window is taken apart.
+TEST(CommandLineTest, ADisplayThatGoesAwayEndsTheProgramWithStatusOne)
+{
+    auto screen = std::make_unique<VirtualDisplay>();
+    ChildProcess program(Framescope({"-display", screen->Name()}), Shell(kUnset));
+    ASSERT_TRUE(Eventually([&] { return !screen->Windows("^Form1$").empty() || !program.Running(); }, 20000));
+    ASSERT_TRUE(program.Running()) << "the program ended with status " << program.status();
+    screen.reset();
+    ASSERT_TRUE(Eventually([&] { return !program.Running(); }, 20000)) << "the program outlived its display";
+    EXPECT_EQ(program.status(), 1);
 }
