@@ -30,6 +30,14 @@ protected:
         return Display().Shoot().Count(entry, places::kSelection) > 200;
     }
     bool DialogShown() const { return !Display().Windows("^開啟$").empty(); }
+    // The menu open below the bar, its first command drawn in the selection colour, as the keys
+    // that open it leave it.
+    bool MenuOpen() const
+    {
+        const Point window = session_.WindowOrigin();
+        const Area command{window.x + 10, window.y + places::kFirstMenu.y + 14, 120, 14};
+        return Display().Shoot().Count(command, places::kSelection) > 600;
+    }
     bool FileSelected(int row) const
     {
         const Point at = places::FileRow(row);
@@ -84,13 +92,20 @@ TEST_F(KeyboardTest, F10OrATapOfAltGiveTheMenuBarTheKeysAndEscGivesThemBack)
         EXPECT_TRUE(Eventually([&] { return FileSelected(0) && !FileSelected(2); }))
             << "Home did not choose the first file";
     }
-    // Down or Enter opens the menu, whose first command Enter then runs. Without a window
-    // manager nothing gives the window the keys back once the dialog has gone: a click does.
+    // Down or Enter opens the menu, whose first command Enter then runs. Each key waits for
+    // what the one before brings, as a person would: a key sent before the menu has taken the
+    // keyboard goes to the window instead. Without a window manager nothing gives the window
+    // the keys back once the dialog has gone: a click does.
     for (const std::string opener : {"Down", "Return"}) {
         SCOPED_TRACE(opener);
         FocusTheFileList();
         ASSERT_TRUE(Eventually([&] { return OnlyFramed(places::kFileListArea); }));
-        Display().Keys({"F10", opener, "Return"});
+        Display().Keys({"F10"});
+        ASSERT_TRUE(Eventually([&] { return MenuHighlighted(); }));
+        ASSERT_FALSE(MenuOpen()) << "F10 alone opened the menu";
+        Display().Keys({opener});
+        ASSERT_TRUE(Eventually([&] { return MenuOpen(); })) << "the menu did not open";
+        Display().Keys({"Return"});
         EXPECT_TRUE(Eventually([&] { return DialogShown(); })) << "no open dialog";
         Display().Keys({"Escape"});
         EXPECT_TRUE(Eventually([&] { return !DialogShown(); }));
