@@ -62,6 +62,15 @@ ContainerProbe ProbeContainer(const std::string& path)
     }
     const FormatContextPtr format(opened);
     probe.avi = std::string(format->iformat->name) == "avi";
+    if (!probe.avi || avformat_find_stream_info(format.get(), nullptr) < 0) return probe;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        const AVRational rate = av_guess_frame_rate(format.get(), stream, nullptr);
+        probe.frameRateNum = rate.num;
+        probe.frameRateDen = rate.den;
+        break;
+    }
     return probe;
 }
 

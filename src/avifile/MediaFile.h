@@ -27,6 +27,11 @@ struct Turning;
 struct ContainerProbe {
     bool avi = false;  // FFmpeg reads the file as AVI
     int fault = 0;  // FFmpeg's error code when it cannot open the file at all
+    // For AVI, the rate the ffmpeg command writes the first video stream's frames at: FFmpeg's
+    // guess from the stream's timestamps and codec, which may be below the header's rate; 0/0
+    // where it finds none.
+    int frameRateNum = 0;
+    int frameRateDen = 0;
 };
 ContainerProbe ProbeContainer(const std::string& path);
 

@@ -63,12 +63,16 @@ std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) cons
 // count stands. Counting shows where the timestamps fail to foresee the frames. Pictures left
 // undecoded count too: a frame named past the count stands there when every position between
 // was one of theirs. Where they leave the count in doubt, decoding every picture would tell.
+// A frame is named by its own packet's timestamp, never by the decoder's best guess: once
+// timestamps in decoding order have looked wrong to it, the decoder guesses from the packet fed
+// last, as many pictures on as it keeps back, and the key frame after a jump would take the
+// place of a picture after it.
 std::int64_t MediaPackets::Place(const AVFrame& frame)
 {
     std::int64_t position = lastOut_ + 1;
     std::optional<std::int64_t> named;
     if (demuxer_->Ordered())
-        if (const auto found = demuxer_->PositionOf(frame.best_effort_timestamp)) named = *found;
+        if (const auto found = demuxer_->PositionOf(frame.pts)) named = *found;
     if (!fromStart_ && lastOut_ < 0) {
         position = named.value_or(runStart_);
     } else if (named != position) {

@@ -5,10 +5,12 @@
 #include <vector>
 
 struct FrameTimeline {
-    // How many frames there are: in AVI files the index's count; in other containers at most
+    // How many frames there are: in AVI files the index's count, of chunks or of the groups of
+    // chunks a frame spans (AviFrameStep.h); in other containers at most
     // so many, since only the decoder says which packets give a frame.
     int count = 0;
-    // AVI files: a steady rate, frame n on view from n * scale / rate seconds.
+    // AVI files: a steady rate, frame n on view from n * scale / rate seconds (the header's, or
+    // FFmpeg's where a frame spans several chunks).
     std::uint32_t rate = 0;
     std::uint32_t scale = 0;
     // Other containers, where the frames' times are in order: each frame's own, in nanoseconds

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "AviFrameStep.h"
 #include "AviVideo.h"
 #include "CpuSplit.h"
 #include "DecodingRuns.h"
@@ -100,9 +101,11 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         const AviVideo& avi = *opening.video;
         source->width_ = avi.width;
         source->height_ = avi.height;
-        timeline.count = avi.frameCount;
-        timeline.rate = avi.streamInfo.dwRate;
-        timeline.scale = avi.streamInfo.dwScale;
+        source->aviStep_ = std::make_unique<AviFrameStep>(
+            AviFrameStepOf(avi.streamInfo.dwRate, avi.streamInfo.dwScale, probe.frameRateNum, probe.frameRateDen));
+        timeline.count = FramesOfChunks(avi.frameCount, *source->aviStep_);
+        timeline.rate = source->aviStep_->rate;
+        timeline.scale = source->aviStep_->scale;
         source->avi_ = std::move(opening.video);
         return source;
     }
@@ -132,8 +135,9 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
 
 VideoSource::~VideoSource() = default;
 
-bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault)
+bool VideoSource::PrepareReaders(const ChosenFrames& chosen, int files, VideoFault& fault)
 {
+    const ChosenFrames frames = Positions(chosen);
     if (media_) {
         avifile::MediaVideo& media = *media_;
         const int threads = DecoderThreadsFor(cpus_, frames, files,
@@ -175,7 +179,13 @@ bool VideoSource::PrepareReaders(const ChosenFrames& frames, int files, VideoFau
 bool VideoSource::Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
                          PipelineThreads threads)
 {
-    return DecodeInFileOrder(readers_, frames, files, *FramePool::Make(width_, height_), take, stopAsked, threads);
+    return DecodeInFileOrder(readers_, Positions(frames), files, *FramePool::Make(width_, height_), take, stopAsked,
+                             threads);
+}
+
+ChosenFrames VideoSource::Positions(const ChosenFrames& frames) const
+{
+    return aviStep_ ? ChunksOf(frames, *aviStep_) : frames;
 }
 
 VideoFault VideoSource::LastFrameFault() const

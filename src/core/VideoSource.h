@@ -2,7 +2,9 @@
 // Any video opened for its frames, the one way the converter opens one, whatever its
 // container: its frames' size, its timeline, and readers that decode the chosen frames into
 // frame memory. The container is known by the file's content, as FFmpeg reads it. AVI files go
-// the window's way (its reader's frame count, rate and size, its index positions); any other
+// the window's way (its reader's size and index positions, a frame for each chunk) but where the
+// ffmpeg command writes frames at a whole fraction of the header's rate: a frame for every so
+// many chunks then, as AviFrameStep.h tells; any other
 // container gives the frames its best video stream's decoder gives, in their order.
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "StopAsked.h"
 #include "VideoFault.h"
 
+struct AviFrameStep;
 struct AviVideo;
 class FrameReader;
 namespace avifile {
@@ -66,6 +69,8 @@ public:
 
 private:
     VideoSource() = default;
+    // The positions in the stream of the frames chosen: AVI chunks, where a frame spans several.
+    ChosenFrames Positions(const ChosenFrames& frames) const;
 
     std::string path_;
     int cpus_ = 1;
@@ -73,6 +78,7 @@ private:
     int height_ = 0;
     FrameTimeline timeline_;
     std::unique_ptr<AviVideo> avi_;
+    std::unique_ptr<AviFrameStep> aviStep_;
     std::unique_ptr<avifile::MediaVideo> media_;  // until its reader takes it
     std::vector<std::unique_ptr<FrameReader>> readers_;
 };

@@ -20,12 +20,6 @@ struct Stream {
     const char* name;
     const char* video;
     std::string make;  // ffmpeg's arguments before the file's name
-    // Whether a range may start anywhere. Where the timestamps follow the decoding order, the
-    // decoder's guess at a frame's time after a jump may be its packet's decoding time, and
-    // a range that starts with a jump then lands a frame off, left apart or not (as it did
-    // before any picture was left undecoded); such a stream is asked for choices that start
-    // at its first frame.
-    bool rangesLand = true;
 };
 
 std::string Source() { return "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " + std::to_string(kFrames); }
@@ -55,7 +49,7 @@ const std::vector<Stream>& Streams()
          Source() + " -c:v libx264 -g " + keys + " -keyint_min " + keys + " -sc_threshold 0"},
         {"H264OpenGopAvi", "open-gop.avi",
          Source() + " -c:v libx264 -x264-params open-gop=1:keyint=" + keys + ":min-keyint=" + keys + ":scenecut=0"},
-        {"H264TimesInDecodingOrderMp4", "decoding-order.mp4", "-i defaults.avi -c copy", false},
+        {"H264TimesInDecodingOrderMp4", "decoding-order.mp4", "-i defaults.avi -c copy"},
     };
     return streams;
 }
@@ -188,8 +182,7 @@ std::vector<std::tuple<Stream, Choice>> Cases()
 {
     std::vector<std::tuple<Stream, Choice>> cases;
     for (const Stream& stream : Streams())
-        for (const Choice& choice : Choices())
-            if (stream.rangesLand || choice.frames.front() == 1) cases.emplace_back(stream, choice);
+        for (const Choice& choice : Choices()) cases.emplace_back(stream, choice);
     return cases;
 }
 

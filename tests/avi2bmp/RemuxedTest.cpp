@@ -8,9 +8,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A phone's or camera's H.264 copied into AVI: a file for each frame of the video, each holding
-// ffmpeg's own frame that the index puts there, the last ones, which the decoder gives only once
-// told the stream ended, included, and nothing said to be unreadable.
+// A phone's or camera's H.264 copied into AVI: as many files as the ffmpeg command writes of the
+// AVI, each holding ffmpeg's own frame that the index puts at its chunk (a copy counting time in
+// fields has a frame for every second chunk, which the window plays each), the last ones, which
+// the decoder gives only once told the stream ended, included, and nothing said to be
+// unreadable.
 class RemuxedH264 : public Avi2bmpTest, public ::testing::WithParamInterface<avitest::RemuxCase> {
 protected:
     // The largest colour difference between a frame file's pixels and one of ffmpeg's frames.
@@ -29,17 +31,23 @@ protected:
 TEST_P(RemuxedH264, EveryFrameInItsFile)
 {
     const avitest::RemuxedVideo video = avitest::Remuxed(GetParam());
-    const int count = static_cast<int>(video.frameAt.size());
+    const int count = static_cast<int>(GetParam().files);
     ASSERT_EQ(video.frameAt.size(), GetParam().chunks);
+    fs::create_directory("theirs");
+    ASSERT_TRUE(avitest::RunFfmpeg("-i '" + video.avi + "' -f image2 'theirs/%04d.bmp'"));
+    ASSERT_EQ(FilesIn("theirs"), Numbered(count));
+    const std::size_t chunksPerFile = GetParam().chunks / GetParam().files;
 
     const CommandResult run = Run({"-o", "all", video.avi});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Converted(video.avi, count, "all"));
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(FilesIn("all"), Numbered(count));
-    for (int position = 0; position < count; ++position)
-        EXPECT_LE(DifferenceFrom(fs::path("all") / FrameFileName(position), video.frames[video.frameAt[position]]), 2)
-            << FrameFileName(position);
+    for (int file = 0; file < count; ++file)
+        EXPECT_LE(DifferenceFrom(fs::path("all") / FrameFileName(file),
+                                 video.frames[video.frameAt[static_cast<std::size_t>(file) * chunksPerFile]]),
+                  2)
+            << FrameFileName(file);
 
     // The last frame alone, after a jump to the key frame before it.
     const CommandResult last = Run({"--from", std::to_string(count), "-o", "last", video.avi});

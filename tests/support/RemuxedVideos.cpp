@@ -11,11 +11,11 @@ namespace avitest {
 // follows each frame unless the copy is given a time base of whole frames. A rate that changes
 // (a frame held longer now and then, as phones do) leaves empty chunks unevenly between frames.
 const std::vector<RemuxCase> kRemuxCases{
-    {"EmptyChunkAfterEachFrame", "-frames:v 100 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p", "-c:v copy", 200},
-    {"NoEmptyChunks", "-frames:v 100 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p", "-c:v copy -time_base 1/25", 100},
+    {"EmptyChunkAfterEachFrame", "-frames:v 100 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p", "-c:v copy", 200, 100},
+    {"NoEmptyChunks", "-frames:v 100 -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p", "-c:v copy -time_base 1/25", 100, 100},
     {"UnevenEmptyChunks",
      "-frames:v 100 -vf 'setpts=N+floor(N/7)*2' -fps_mode passthrough -c:v libx264 -bf 2 -g 25 -pix_fmt yuv420p",
-     "-c:v copy", 252},
+     "-c:v copy", 252, 126},
 };
 
 void PrintTo(const RemuxCase& remux, std::ostream* out) { *out << remux.name; }

@@ -21,6 +21,9 @@ struct RemuxCase {
     // Its video stream's chunks, empty ones included: the form the case is named for, checked so
     // that a case cannot quietly lose it.
     std::size_t chunks;
+    // The ffmpeg command's files of the AVI: one for each chunk, or for every second one where
+    // the copy counts time in fields, as FFmpeg finds the pictures come at half the header's rate.
+    std::size_t files;
 };
 
 extern const std::vector<RemuxCase> kRemuxCases;
