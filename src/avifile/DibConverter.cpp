@@ -4,8 +4,10 @@
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -24,6 +26,14 @@ constexpr std::size_t kHeaderOffset = kPixelOffset - sizeof(BITMAPINFOHEADER);
 // for the first row, past the caller's block; and where the row has no room for the last
 // 8-pixel block, its pixels stay unconverted. Such widths go through rows of whole blocks.
 bool WritesStraight(int width) { return width % 16 == 0; }
+
+// The scaler converts a frame of the DIB's size row for row, from bands of rows given in turn;
+// a Bayer mosaic it converts to RGB first, in a second scaler that takes only whole frames.
+bool ScalesInBands(const AVFrame& frame, int width, int height)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    return frame.width == width && frame.height == height && !(format->flags & AV_PIX_FMT_FLAG_BAYER);
+}
 
 // Starting on 64-byte boundaries, as the DIB's rows do.
 std::size_t ScratchStride(int width) { return (static_cast<std::size_t>(width + 15) / 16 * 16 * 3 + 63) / 64 * 64; }
@@ -53,34 +63,57 @@ const void* DibConverter::Convert(const AVFrame& frame, int width, int height)
     return dib_->data + kHeaderOffset;
 }
 
-// A negative stride from the last row makes the scaler write the rows bottom-up.
 bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels)
+{
+    return ConvertInto(frame, width, height, pixels, frame.height, [](int, int) {});
+}
+
+// A negative stride from the last row makes the scaler write the rows bottom-up. The rows it
+// writes of each band are those of the DIB's that it has rows of the frame for.
+bool DibConverter::ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bandRows,
+                               const std::function<void(int top, int bottom)>& make)
 {
     const int range = StoredValue(frame.color_range), colourSpace = StoredValue(frame.colorspace);
     const Setup setup{frame.width, frame.height, frame.format, range, colourSpace, width, height};
     if (!PrepareScaler(setup)) return false;
     const std::size_t stride = dib::RowStride(width);
     const auto rows = static_cast<std::size_t>(height);
-    if (WritesStraight(width)) return Scale(frame, pixels + (rows - 1) * stride, -static_cast<std::ptrdiff_t>(stride));
-
+    const bool straight = WritesStraight(width);
     const std::size_t scratchStride = ScratchStride(width);
-    if (!PrepareScratch(scratchStride * rows) ||
-        !Scale(frame, scratch_->data, static_cast<std::ptrdiff_t>(scratchStride)))
-        return false;
+    if (!straight && !PrepareScratch(scratchStride * rows)) return false;
+    std::uint8_t* const firstRow = straight ? pixels + (rows - 1) * stride : scratch_->data;
+    const auto rowStride = straight ? -static_cast<std::ptrdiff_t>(stride) : static_cast<std::ptrdiff_t>(scratchStride);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (std::size_t row = 0; row < rows; ++row)
-        std::memcpy(pixels + (rows - 1 - row) * stride, scratch_->data + row * scratchStride, rowBytes);
-    return true;
+
+    const int band = ScalesInBands(frame, width, height) ? std::max(bandRows, 1) : frame.height;
+    std::size_t written = 0;
+    for (int top = 0; top < frame.height; top += band) {
+        const int bottom = std::min(top + band, frame.height);
+        make(top, bottom);
+        const int scaled = ScaleRows(frame, top, bottom, firstRow, rowStride);
+        if (scaled < 0) return Failed(scaled);
+        for (std::size_t row = written; !straight && row < written + static_cast<std::size_t>(scaled); ++row)
+            std::memcpy(pixels + (rows - 1 - row) * stride, scratch_->data + row * scratchStride, rowBytes);
+        written += static_cast<std::size_t>(scaled);
+    }
+    // No rows at all comes with no code of its own.
+    return written > 0 || Failed(AVERROR_UNKNOWN);
 }
 
-bool DibConverter::Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride)
+// The rows of the DIB the scaler wrote from the frame's rows top to bottom, which follow those
+// it was given before; below 0, FFmpeg's error code.
+int DibConverter::ScaleRows(const AVFrame& frame, int top, int bottom, std::uint8_t* firstRow, std::ptrdiff_t stride)
 {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const std::uint8_t* planes[4] = {};
+    for (int p = 0; p < 4 && frame.data[p]; ++p) {
+        const bool palette = p == 1 && (format->flags & AV_PIX_FMT_FLAG_PAL);
+        const int shift = p == 1 || p == 2 ? format->log2_chroma_h : 0;
+        planes[p] = frame.data[p] + (palette ? 0 : (top >> shift) * static_cast<std::ptrdiff_t>(frame.linesize[p]));
+    }
     std::uint8_t* const rows[4] = {firstRow};
     const int strides[4] = {static_cast<int>(stride)};
-    const int written = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, rows, strides);
-    // No rows at all comes with no code of its own.
-    if (written <= 0) return Failed(written < 0 ? written : AVERROR_UNKNOWN);
-    return true;
+    return sws_scale(scaler_.get(), planes, frame.linesize, top, bottom - top, rows, strides);
 }
 
 bool DibConverter::Failed(int fault)

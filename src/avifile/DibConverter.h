@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace avifile {
 
@@ -21,6 +22,13 @@ public:
     // row first, so that a frame needs no copy on its way to where it is kept. The row fill is
     // left as the block had it. False as for Convert.
     bool ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels);
+    // The same for a frame whose pixels are made as they are converted: make(top, bottom) writes
+    // its rows from top up to bottom (and the chroma rows beneath them), for bands of bandRows
+    // rows top to bottom, each band converted straight after, while its pixels are in the cache.
+    // At another size, or where the scaler takes the frame in two steps, the frame is made whole
+    // first.
+    bool ConvertInto(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bandRows,
+                     const std::function<void(int top, int bottom)>& make);
     // FFmpeg's error code for the last Convert or ConvertInto that failed; 0 for a frame that
     // gives no size.
     int Fault() const { return fault_; }
@@ -35,7 +43,7 @@ private:
     bool PrepareDib(int width, int height);
     bool PrepareScaler(const Setup& setup);
     bool PrepareScratch(std::size_t size);
-    bool Scale(const AVFrame& frame, std::uint8_t* firstRow, std::ptrdiff_t stride);
+    int ScaleRows(const AVFrame& frame, int top, int bottom, std::uint8_t* firstRow, std::ptrdiff_t stride);
     bool Failed(int fault);
 
     BufferPtr dib_;

@@ -4,13 +4,14 @@
 // The pixels move in the decoder's own pixel format where the command's filters take that
 // format, before any colour conversion, so that frames match the command's byte for byte.
 // Where they do not, the command's filter graph converts the frames to the bgr24 of its output
-// before moving them, and so does Apply: for a quarter turn, chroma subsampled one way only
+// before moving them, and so does ConvertTurned: for a quarter turn, chroma subsampled one way only
 // (4:2:2, 4:1:1), which cannot keep its subsampling turned, palettes and 1-bit pixels; for a
 // half turn or a sideways mirror, packed 4:2:2 (YUYV) and 1-bit pixels.
 #include "DibConverter.h"
 #include "FFmpegHandles.h"
 #include "VideoFault.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace avifile {
@@ -26,13 +27,21 @@ public:
     // The matrix's clockwise angle in whole degrees, as the ffmpeg command rounds it, where that
     // is no quarter turn and the command turns its frames by that angle (in the frame's own size,
     // with black corners); the frames are left unturned here. None where the command writes the
-    // frames upright or turns them by quarter turns and flips as Apply does.
+    // frames upright or turns them by quarter turns and flips as ConvertTurned does.
     std::optional<int> UnturnedDegrees() const { return unturned_; }
 
-    // into: a frame of its own, holding the turned pixels; frame: as decoded. False with the
-    // cause in fault when the frame's pixel format does not allow it. The conversion that some
-    // formats need is kept between calls: one object serves one thread at a time.
-    bool Apply(const AVFrame& frame, AVFrame& into, VideoFault& fault) const;
+    // Whether ConvertTurned takes frames of frame's pixel format and size; false with the cause in
+    // fault. It reads no pixels: the thread that decodes asks, and leaves the turn itself to the
+    // one that converts.
+    bool Takes(const AVFrame& frame, VideoFault& fault) const;
+
+    // frame, as decoded, turned and converted by converter to width x height into the DIB rows at
+    // pixels, as DibConverter::ConvertInto writes them. turned: a frame of its own, which holds
+    // the turned pixels, kept for the next frame. False with the cause in fault when the frame's
+    // pixel format does not allow it, or the conversion fails. The conversion that some formats
+    // need first is kept between calls: one object serves one thread at a time.
+    bool ConvertTurned(const AVFrame& frame, AVFrame& turned, DibConverter& converter, int width, int height,
+                       std::uint8_t* pixels, VideoFault& fault) const;
 
 private:
     bool transpose_ = false;

@@ -15,13 +15,6 @@ extern "C" {
 
 namespace avifile {
 
-// The stream's display matrix, and the memory each frame is turned into.
-struct Turning {
-    explicit Turning(const AVStream& stream) : rotation(stream), turned(av_frame_alloc()) { }
-    DisplayRotation rotation;
-    FramePtr turned;
-};
-
 namespace {
 
 constexpr int kMaxFrameSide = 16384;
@@ -96,8 +89,8 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
         return nullptr;
     }
     if (!video->OpenDecoder(threads, fault)) return nullptr;
-    video->turning_ = std::make_unique<Turning>(packets.Stream());
-    if (!video->turning_->turned) {
+    auto turning = std::make_unique<Turning>(packets.Stream());
+    if (!turning->turned) {
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return nullptr;
     }
@@ -110,9 +103,10 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
         width = first->width;
         height = first->height;
     }
-    const bool swapped = video->turning_->rotation.SwapsSize();
+    const bool swapped = turning->rotation.SwapsSize();
     video->format_ = swapped ? Dib24Format(height, width) : Dib24Format(width, height);
-    video->conversion_ = std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}});
+    video->conversion_ =
+        std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}, std::move(turning)});
 
     if (!packets.Ordered()) return video;
     const std::vector<std::int64_t>& timestamps = packets.Timestamps();
@@ -173,7 +167,9 @@ std::int64_t MediaVideo::FramesListed() const
 
 std::int64_t MediaVideo::FramesInFile() const { return FramesListed() > 0 ? packets_->Demuxer().PacketsInFile() : 0; }
 
-std::optional<int> MediaVideo::UnturnedDegrees() const { return turning_->rotation.UnturnedDegrees(); }
+std::optional<int> MediaVideo::UnturnedDegrees() const { return Rotation().UnturnedDegrees(); }
+
+const DisplayRotation& MediaVideo::Rotation() const { return conversion_->turning->rotation; }
 
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
@@ -202,11 +198,8 @@ PDECODEDFRAME MediaVideo::Decode(int position)
         lastFault_ = FaultOf(VideoFault::Kind::FrameUnreadable, cause);
         return nullptr;
     }
-    const DisplayRotation& rotation = turning_->rotation;
-    if (!rotation.None()) {
-        if (!rotation.Apply(*decoded, *turning_->turned, lastFault_)) return nullptr;
-        decoded = turning_->turned.get();
-    }
+    // The turn itself is the conversion's, on the thread that converts.
+    if (!Rotation().None() && !Rotation().Takes(*decoded, lastFault_)) return nullptr;
     auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), conversion_});
     if (!held->frame) {
         lastFault_ = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));

@@ -22,7 +22,7 @@ namespace avifile {
 
 class MediaPackets;
 class FrameDecoder;
-struct Turning;
+class DisplayRotation;
 
 struct ContainerProbe {
     bool avi = false;  // FFmpeg reads the file as AVI
@@ -102,16 +102,16 @@ public:
 private:
     MediaVideo() = default;
     bool OpenDecoder(int threads, VideoFault& fault);
+    const DisplayRotation& Rotation() const;
 
     std::unique_ptr<MediaPackets> packets_;
     std::unique_ptr<FrameDecoder> decoder_;
     int threads_ = 0;
-    std::unique_ptr<Turning> turning_;
     BITMAPINFOHEADER format_{};
     VideoFault lastFault_;
     std::vector<std::int64_t> times_;
     std::int64_t endTime_ = 0;
-    std::shared_ptr<HeldFrameConversion> conversion_;
+    std::shared_ptr<HeldFrameConversion> conversion_;  // with the display matrix's turn
 };
 
 }  // namespace avifile
