@@ -25,3 +25,19 @@ int DecoderThreads(int cpus)
     constexpr int kMostDecoderThreads = 8;
     return cpus <= 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
 }
+
+// FFmpeg's frame threads stop paying at about four (H.264 1080p: one decoder of 8 threads on 8
+// CPUs took the time of ffmpeg's own decoding with no output), so past that many CPUs the
+// readers of runs share them, each decoder of at most four threads, as many as the frames a run
+// decodes: a run of one frame after a jump gains nothing from a second. Frames that stand alone
+// or runs of one have as many readers as a stream of key frames.
+int RunReaderThreads(int framesPerRun)
+{
+    constexpr int kMostRunReaderThreads = 4;
+    return std::clamp(framesPerRun, 1, kMostRunReaderThreads);
+}
+
+int RunReaders(int cpus, int framesPerRun)
+{
+    return std::max(1, std::min(ReadersSideBySide(cpus), std::max(cpus, 1) / RunReaderThreads(framesPerRun)));
+}

@@ -4,11 +4,13 @@
 // frame memory. The container is known by the file's content, as FFmpeg reads it. AVI files go
 // the window's way (its reader's frame count, rate and size, its index positions); any other
 // container gives the frames its best video stream's decoder gives, in their order.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ChosenFrames.h"
+#include "DecodingRuns.h"
 #include "FrameTaker.h"
 #include "FrameTimeline.h"
 #include "PipelineThreads.h"
@@ -46,12 +48,13 @@ public:
     int Height() const { return height_; }
     const FrameTimeline& Timeline() const { return timeline_; }
 
-    // Readers for the first files of the frames chosen. Frames that stand alone decode side by
-    // side, each reader on a share of its own; others have one reader, whose decoder has threads
-    // of its own, fewer where the frames lie so far apart that each is reached by a jump; both as
-    // CpuSplit.h divides the CPUs. Pictures that no chosen frame needs are left undecoded where
-    // the packets tell which they are. False with the cause in fault when no decoder reads the
-    // stream.
+    // Readers for the first files of the frames chosen. In AVI files, runs of frames that each
+    // decode on from a key frame of their own decode side by side, each reader converting its
+    // own; frames that stand alone are runs of one. Other frames have one reader, whose decoder
+    // has threads of its own, fewer where the frames lie so far apart that each is reached by a
+    // jump; all as CpuSplit.h divides the CPUs. Pictures that no chosen frame needs are left
+    // undecoded where the packets tell which they are. False with the cause in fault when no
+    // decoder reads the stream.
     bool PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault);
     // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
@@ -65,7 +68,13 @@ public:
     int LossCause() const;
 
 private:
+    struct ReadersWanted {
+        int count;
+        int threads;  // each one's decoder's
+    };
+
     VideoSource() = default;
+    ReadersWanted PrepareRuns(const ChosenFrames& frames, int files);
 
     std::string path_;
     int cpus_ = 1;
@@ -75,6 +84,10 @@ private:
     std::unique_ptr<AviVideo> avi_;
     std::unique_ptr<avifile::MediaVideo> media_;  // until its reader takes it
     std::vector<std::unique_ptr<FrameReader>> readers_;
+    // How the files go to the readers, as DecodeInFileOrder deals them.
+    std::vector<FileRun> runs_;
+    std::size_t heldPerReader_ = 2;
+    bool holdAhead_ = false;
 };
 
 // FFmpeg's words for one of its error codes, a system error's as the system says it.

@@ -1,6 +1,9 @@
 // How one video's pipeline divides its CPUs: never fewer threads of any kind on more CPUs, never
-// far more busy threads than CPUs, the split of two CPUs as it was, and writers side by side
-// where one writer would be the limit.
+// far more busy threads than CPUs, the split of two CPUs as it was, writers side by side where
+// one writer would be the limit, and runs of frames side by side only where one decoder's
+// threads leave CPUs idle.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "CpuSplit.h"
@@ -15,7 +18,37 @@ TEST(CpuSplit, NoCountShrinksWithMoreCpus)
         EXPECT_GE(FrameWriters(cpus), FrameWriters(cpus - 1)) << cpus;
         EXPECT_GE(ReadersSideBySide(cpus), ReadersSideBySide(cpus - 1)) << cpus;
         EXPECT_GE(DecoderThreads(cpus), DecoderThreads(cpus - 1)) << cpus;
+        for (const int framesPerRun : {1, 2, 5, 12, 50, 250})
+            EXPECT_GE(RunReaders(cpus, framesPerRun), RunReaders(cpus - 1, framesPerRun)) << cpus;
     }
+}
+
+// However long the runs, their readers' decoder threads keep no more CPUs busy than one
+// decoder's would, and no more readers than for a stream of key frames. One reader alone has
+// the threads of DecoderThreads.
+TEST(CpuSplit, RunsSideBySideTakeNoMoreThanOneDecoder)
+{
+    for (int cpus = 1; cpus <= kMostCpus; ++cpus)
+        for (int framesPerRun = 1; framesPerRun <= 300; ++framesPerRun) {
+            const int readers = RunReaders(cpus, framesPerRun);
+            EXPECT_GE(readers, 1);
+            EXPECT_LE(readers, ReadersSideBySide(cpus)) << cpus << " " << framesPerRun;
+            if (readers > 1) {
+                EXPECT_LE(readers * RunReaderThreads(framesPerRun), std::max(cpus, DecoderThreads(cpus)))
+                    << cpus << " " << framesPerRun;
+            }
+            EXPECT_LE(RunReaderThreads(framesPerRun), std::max(framesPerRun, 1)) << framesPerRun;
+        }
+}
+
+// One decoder's threads keep two and four CPUs busy with long runs; frames reached each by a
+// jump decode on one thread each, one reader a CPU.
+TEST(CpuSplit, FewCpusKeepOneDecoderForLongRuns)
+{
+    for (const int cpus : {1, 2, 3, 4}) EXPECT_EQ(RunReaders(cpus, 50), 1) << cpus;
+    EXPECT_EQ(RunReaders(8, 50), 2);
+    EXPECT_EQ(RunReaders(2, 1), 2);
+    EXPECT_EQ(RunReaderThreads(1), 1);
 }
 
 // Readers and writers each keep a CPU busy; the thread that hands the frames over barely works.
