@@ -29,15 +29,20 @@ int DecoderThreads(int cpus)
 // FFmpeg's frame threads stop paying at about four (H.264 1080p: one decoder of 8 threads on 8
 // CPUs took the time of ffmpeg's own decoding with no output), so past that many CPUs the
 // readers of runs share them, each decoder of at most four threads, as many as the frames a run
-// decodes: a run of one frame after a jump gains nothing from a second. Frames that stand alone
-// or runs of one have as many readers as a stream of key frames.
+// decodes: a run of one frame after a jump gains nothing from a second.
 int RunReaderThreads(int framesPerRun)
 {
     constexpr int kMostRunReaderThreads = 4;
     return std::clamp(framesPerRun, 1, kMostRunReaderThreads);
 }
 
-int RunReaders(int cpus, int framesPerRun)
+// Each reader's decoder costs its opening and its pictures' memory, which a run or two does not
+// win back: with a reader for each of two runs, --every 250 of a 300-frame H.264 1080p (two
+// frames) took 0.43 s on 8 CPUs against 0.35 s with one reader, and --every 10 (runs of 241 and
+// 41 frames) 1.16 s against 1.11 s; so a reader takes four runs at least.
+int RunReaders(int cpus, int framesPerRun, int runs)
 {
-    return std::max(1, std::min(ReadersSideBySide(cpus), std::max(cpus, 1) / RunReaderThreads(framesPerRun)));
+    constexpr int kLeastRunsPerReader = 4;
+    const int most = std::min(ReadersSideBySide(cpus), std::max(cpus, 1) / RunReaderThreads(framesPerRun));
+    return std::max(1, std::min(most, runs / kLeastRunsPerReader));
 }

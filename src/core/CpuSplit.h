@@ -11,6 +11,6 @@ int ReadersSideBySide(int cpus);
 int DecoderThreads(int cpus);
 // Where a stream of few key frames decodes runs of frames side by side, each from a key frame
 // of its own, framesPerRun frames from one jump to the next on average: the threads of each
-// reader's decoder, and the readers (1 where one reader decodes them all).
+// reader's decoder, and the readers for that many runs (1 where one reader decodes them all).
 int RunReaderThreads(int framesPerRun);
-int RunReaders(int cpus, int framesPerRun);
+int RunReaders(int cpus, int framesPerRun, int runs);

@@ -204,8 +204,9 @@ VideoSource::ReadersWanted VideoSource::PrepareRuns(const ChosenFrames& frames, 
     const bool standAlone = AVIStreamEveryFrameKey(stream);
     const int framesPerRun = standAlone ? 1 : FramesPerRun(frames, files, 0, keyFrameAtOrBefore);
     runs_ = RunsOf(frames, files, keyFrameAtOrBefore);
-    const int most = standAlone ? ReadersSideBySide(cpus_) : RunReaders(cpus_, framesPerRun);
-    const int readers = cpus_ > 1 ? std::min(most, static_cast<int>(runs_.size())) : 1;
+    const int runs = static_cast<int>(runs_.size());
+    const int most = standAlone ? ReadersSideBySide(cpus_) : RunReaders(cpus_, framesPerRun, runs);
+    const int readers = cpus_ > 1 ? std::min(most, runs) : 1;
     if (readers <= 1) return {1, DecoderThreadsFor(cpus_, frames, files, keyFrameAtOrBefore)};
     heldPerReader_ = HeldPerReader(LongestRun(runs_), readers, width_, height_);
     holdAhead_ = !standAlone;

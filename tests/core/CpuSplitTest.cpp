@@ -19,7 +19,7 @@ TEST(CpuSplit, NoCountShrinksWithMoreCpus)
         EXPECT_GE(ReadersSideBySide(cpus), ReadersSideBySide(cpus - 1)) << cpus;
         EXPECT_GE(DecoderThreads(cpus), DecoderThreads(cpus - 1)) << cpus;
         for (const int framesPerRun : {1, 2, 5, 12, 50, 250})
-            EXPECT_GE(RunReaders(cpus, framesPerRun), RunReaders(cpus - 1, framesPerRun)) << cpus;
+            EXPECT_GE(RunReaders(cpus, framesPerRun, 100), RunReaders(cpus - 1, framesPerRun, 100)) << cpus;
     }
 }
 
@@ -30,7 +30,7 @@ TEST(CpuSplit, RunsSideBySideTakeNoMoreThanOneDecoder)
 {
     for (int cpus = 1; cpus <= kMostCpus; ++cpus)
         for (int framesPerRun = 1; framesPerRun <= 300; ++framesPerRun) {
-            const int readers = RunReaders(cpus, framesPerRun);
+            const int readers = RunReaders(cpus, framesPerRun, 1000);
             EXPECT_GE(readers, 1);
             EXPECT_LE(readers, ReadersSideBySide(cpus)) << cpus << " " << framesPerRun;
             if (readers > 1) {
@@ -42,13 +42,15 @@ TEST(CpuSplit, RunsSideBySideTakeNoMoreThanOneDecoder)
 }
 
 // One decoder's threads keep two and four CPUs busy with long runs; frames reached each by a
-// jump decode on one thread each, one reader a CPU.
-TEST(CpuSplit, FewCpusKeepOneDecoderForLongRuns)
+// jump decode on one thread each, one reader a CPU; and a run or two keep one reader.
+TEST(CpuSplit, FewCpusOrRunsKeepOneDecoder)
 {
-    for (const int cpus : {1, 2, 3, 4}) EXPECT_EQ(RunReaders(cpus, 50), 1) << cpus;
-    EXPECT_EQ(RunReaders(8, 50), 2);
-    EXPECT_EQ(RunReaders(2, 1), 2);
+    for (const int cpus : {1, 2, 3, 4}) EXPECT_EQ(RunReaders(cpus, 50, 15), 1) << cpus;
+    EXPECT_EQ(RunReaders(8, 50, 15), 2);
+    EXPECT_EQ(RunReaders(2, 1, 100), 2);
     EXPECT_EQ(RunReaderThreads(1), 1);
+    for (const int runs : {0, 1, 2, 3}) EXPECT_EQ(RunReaders(8, 1, runs), 1) << runs;
+    for (int runs = 4; runs <= 100; ++runs) EXPECT_GE(RunReaders(8, 1, runs), RunReaders(8, 1, runs - 1)) << runs;
 }
 
 // Readers and writers each keep a CPU busy; the thread that hands the frames over barely works.

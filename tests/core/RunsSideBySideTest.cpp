@@ -54,7 +54,7 @@ const std::vector<Choice>& Choices()
         {"Every2", {0, kFrames - 1, 2}},
         {"Every5", {0, kFrames - 1, 5}},
         {"EveryKeyFrame", {0, kFrames - 1, kKeyFrameEvery}},
-        {"Every25", {0, kFrames - 1, 25}},
+        {"Every13", {0, kFrames - 1, 13}},
         {"FromMidGroup", {17, 110, 1}},
         {"FromMidGroupEvery7", {29, kFrames - 1, 7}},
         {"OneRunEndingMidGroup", {3, 9, 1}},
