@@ -41,13 +41,14 @@ TEST(CpuSplit, RunsSideBySideTakeNoMoreThanOneDecoder)
         }
 }
 
-// One decoder's threads keep two and four CPUs busy with long runs; frames reached each by a
-// jump decode on one thread each, one reader a CPU; and a run or two keep one reader.
+// One decoder's threads were faster on up to 8 CPUs with long runs, and on two with frames each
+// reached by a jump; and a run or two keep one reader.
 TEST(CpuSplit, FewCpusOrRunsKeepOneDecoder)
 {
-    for (const int cpus : {1, 2, 3, 4}) EXPECT_EQ(RunReaders(cpus, 50, 15), 1) << cpus;
-    EXPECT_EQ(RunReaders(8, 50, 15), 2);
-    EXPECT_EQ(RunReaders(2, 1, 100), 2);
+    for (int cpus = 1; cpus <= 8; ++cpus) EXPECT_EQ(RunReaders(cpus, 50, 15), 1) << cpus;
+    EXPECT_EQ(RunReaders(16, 50, 15), 2);
+    EXPECT_EQ(RunReaders(2, 1, 100), 1);
+    EXPECT_EQ(RunReaders(8, 1, 100), 4);
     EXPECT_EQ(RunReaderThreads(1), 1);
     for (const int runs : {0, 1, 2, 3}) EXPECT_EQ(RunReaders(8, 1, runs), 1) << runs;
     for (int runs = 4; runs <= 100; ++runs) EXPECT_GE(RunReaders(8, 1, runs), RunReaders(8, 1, runs - 1)) << runs;
