@@ -377,6 +377,7 @@ long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position)
 {
     if (!stream || !stream->video) return 0;
     const AviPackets& packets = *stream->video->packets;
+    if (packets.PaletteMayChange()) return 0;
     const auto key = packets.Chunks().KeyFrameAtOrBefore(packets.FirstTimestamp() + position);
     return key ? static_cast<long>(std::max<std::int64_t>(*key - packets.FirstTimestamp(), 0)) : 0;
 }

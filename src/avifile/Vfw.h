@@ -219,7 +219,9 @@ void AVIDecodedFrameRelease(PDECODEDFRAME frame);
 // frame decodes on its own from wherever a reader starts. False without an index.
 bool AVIStreamEveryFrameKey(PAVISTREAM stream);
 // The position (from 0) of the last frame at or before position that the file's index marks a
-// key frame, from which a reader decodes the frames up to position; 0 where it names none.
+// key frame, from which a reader decodes the frames up to position; 0 where it names none, and
+// where the palette may change: a change lies in a chunk of its own, which only decoding from
+// the start reads.
 long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position);
 
 // Release a handle; each gives the references left, which is always 0: handles are not shared.

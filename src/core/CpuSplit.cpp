@@ -25,3 +25,30 @@ int DecoderThreads(int cpus)
     constexpr int kMostDecoderThreads = 8;
     return cpus <= 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
 }
+
+// FFmpeg's frame threads stop paying at about four (H.264 1080p: one decoder of 8 threads on 8
+// CPUs took the time of ffmpeg's own decoding with no output), so the readers of runs have at
+// most four threads each, and no more than the frames a run decodes: a run of one frame after a
+// jump gains nothing from a second.
+int RunReaderThreads(int framesPerRun)
+{
+    constexpr int kMostRunReaderThreads = 4;
+    return std::clamp(framesPerRun, 1, kMostRunReaderThreads);
+}
+
+// Each reader of runs takes twice its decoder's threads in CPUs, and four runs at least: its
+// decoder costs its opening and the memory of its pictures, and the frames it holds ahead of the
+// taker are memory touched for the first time, which costs (on the benchmarks' virtual machine
+// 620 MB took 4 s of processor time, the same memory written again 0.04 s). On 8 CPUs, quiet,
+// the 30-second H.264 1080p (15 runs of 50 frames) took 1.96 s with two readers of four threads
+// against 1.81 s with one of eight (medians of 3 alternating runs), MPEG-4 720p (25 runs of 12)
+// 0.47 s against 0.46 s; with a reader for each of two runs, --every 250 of a 300-frame H.264
+// 1080p (two frames) took 0.43 s against 0.35 s, --every 10 (runs of 241 and 41 frames) 1.16 s
+// against 1.11 s. So long runs keep one reader up to 15 CPUs, and frames each reached by a
+// jump have a reader of one thread per two CPUs, from four CPUs on.
+int RunReaders(int cpus, int framesPerRun, int runs)
+{
+    constexpr int kLeastRunsPerReader = 4;
+    const int most = std::min(ReadersSideBySide(cpus), std::max(cpus, 1) / (2 * RunReaderThreads(framesPerRun)));
+    return std::max(1, std::min(most, runs / kLeastRunsPerReader));
+}

@@ -9,3 +9,8 @@ int FrameWriters(int cpus);
 int ReadersSideBySide(int cpus);
 // The threads of a reader's decoder, where the stream has one reader.
 int DecoderThreads(int cpus);
+// Where a stream of few key frames decodes runs of frames side by side, each from a key frame
+// of its own, framesPerRun frames from one jump to the next on average: the threads of each
+// reader's decoder, and the readers for that many runs (1 where one reader decodes them all).
+int RunReaderThreads(int framesPerRun);
+int RunReaders(int cpus, int framesPerRun, int runs);

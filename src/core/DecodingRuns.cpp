@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 int FramesPerRun(const ChosenFrames& frames, int files, int readAhead,
                  const std::function<int(int)>& keyFrameAtOrBefore)
@@ -21,4 +22,17 @@ int FramesPerRun(const ChosenFrames& frames, int files, int readAhead,
         reached = position;
     }
     return runs == 0 ? 1 : static_cast<int>(std::max<std::int64_t>(decoded / runs, 1));
+}
+
+std::vector<FileRun> RunsOf(const ChosenFrames& frames, int files, const std::function<int(int)>& keyFrameAtOrBefore)
+{
+    std::vector<FileRun> runs;
+    for (int file = 0; file < files; ++file) {
+        const bool startsAnew = file == 0 || keyFrameAtOrBefore(frames.PositionOf(file)) > frames.PositionOf(file - 1);
+        if (startsAnew)
+            runs.push_back({file, file + 1});
+        else
+            runs.back().end = file + 1;
+    }
+    return runs;
 }

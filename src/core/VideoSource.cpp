@@ -28,6 +28,29 @@ int DecoderThreadsFor(int cpus, const ChosenFrames& frames, int files,
     return std::min(most, FramesPerRun(frames, files, most, keyFrameAtOrBefore));
 }
 
+// What the frames the readers hold ahead of the taker may take together, counted as decoded
+// 4:2:0 pictures, a byte and a half a pixel (4:4:4 ones take twice that). Each megabyte a process
+// touches first costs: on the virtual machine of the benchmarks 620 MB took 4 s of processor
+// time, the same memory written again 0.04 s; so readers hold no more than a run of 1080p
+// frames each, and 1080p on 8 CPUs peaks at some 450 MB.
+constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
+
+// Enough for the longest run where the memory allows, and never fewer than one frame handed
+// over and one waiting.
+std::size_t HeldPerReader(std::size_t longestRun, int readers, int width, int height)
+{
+    const std::size_t frameBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
+    const std::size_t fits = kHeldBytes / std::max<std::size_t>(frameBytes * static_cast<std::size_t>(readers), 1);
+    return std::max<std::size_t>(2, std::min(longestRun, fits));
+}
+
+std::size_t LongestRun(const std::vector<FileRun>& runs)
+{
+    std::size_t longest = 1;
+    for (const FileRun& run : runs) longest = std::max(longest, static_cast<std::size_t>(run.end - run.first));
+    return longest;
+}
+
 avifile::WantedFrames Wanted(const ChosenFrames& frames, int files)
 {
     return {frames.first, frames.PositionOf(files - 1), frames.every};
@@ -148,15 +171,10 @@ bool VideoSource::PrepareReaders(const ChosenFrames& chosen, int files, VideoFau
         return true;
     }
     if (!readers_.empty()) return true;
-    PAVISTREAM stream = avi_->stream.get();
-    const bool sideBySide = cpus_ > 1 && files > 1 && AVIStreamEveryFrameKey(stream);
-    const int threads = sideBySide ? 1 : DecoderThreadsFor(cpus_, frames, files, [stream](int position) {
-        return static_cast<int>(AVIStreamKeyFrameAtOrBefore(stream, position));
-    });
-    const int wanted = sideBySide ? std::min(ReadersSideBySide(cpus_), files) : 1;
-    for (int i = 0; i < wanted; ++i) {
+    const ReadersWanted wanted = PrepareRuns(frames, files);
+    for (int i = 0; i < wanted.count; ++i) {
         VideoFault refused;
-        auto opened = FrameReader::Open(path_, threads, refused);
+        auto opened = FrameReader::Open(path_, wanted.threads, refused);
         if (!opened) {
             // A reader short of the wanted ones leaves the others to share its frames.
             if (!readers_.empty()) break;
@@ -171,16 +189,40 @@ bool VideoSource::PrepareReaders(const ChosenFrames& chosen, int files, VideoFau
         }
         readers_.push_back(std::move(opened));
     }
-    // Readers side by side decode pictures that stand alone.
     if (readers_.size() == 1) readers_.front()->Expect(Wanted(frames, files));
     return true;
+}
+
+// The runs of the AVI video's chosen files, and the readers wanted for them: side by side where
+// there are several runs and CPUs to spare, of one thread each for frames that stand alone, as
+// CpuSplit.h has it. Frames that stand alone are converted as they decode; those of runs that
+// lie ahead of the taker wait decoded, in half the memory, and each reader holds as many as its
+// longest run within the memory the queues may take, so that a reader whose run lies ahead
+// goes on decoding while the taker is on the runs before it.
+VideoSource::ReadersWanted VideoSource::PrepareRuns(const ChosenFrames& frames, int files)
+{
+    PAVISTREAM stream = avi_->stream.get();
+    const auto keyFrameAtOrBefore = [stream](int position) {
+        return static_cast<int>(AVIStreamKeyFrameAtOrBefore(stream, position));
+    };
+    const bool standAlone = AVIStreamEveryFrameKey(stream);
+    const int framesPerRun = standAlone ? 1 : FramesPerRun(frames, files, 0, keyFrameAtOrBefore);
+    runs_ = RunsOf(frames, files, keyFrameAtOrBefore);
+    const int runs = static_cast<int>(runs_.size());
+    const int most = standAlone ? ReadersSideBySide(cpus_) : RunReaders(cpus_, framesPerRun, runs);
+    const int readers = cpus_ > 1 ? std::min(most, runs) : 1;
+    if (readers <= 1) return {1, DecoderThreadsFor(cpus_, frames, files, keyFrameAtOrBefore)};
+    heldPerReader_ = HeldPerReader(LongestRun(runs_), readers, width_, height_);
+    holdAhead_ = !standAlone;
+    return {readers, RunReaderThreads(framesPerRun)};
 }
 
 bool VideoSource::Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
                          PipelineThreads threads)
 {
-    return DecodeInFileOrder(readers_, Positions(frames), files, *FramePool::Make(width_, height_), take, stopAsked,
-                             threads);
+    const Dealing dealing{readers_.size() == 1 ? std::vector<FileRun>{{0, files}} : runs_, heldPerReader_, holdAhead_};
+    return DecodeInFileOrder(readers_, dealing, Positions(frames), files, *FramePool::Make(width_, height_), take,
+                             stopAsked, threads);
 }
 
 ChosenFrames VideoSource::Positions(const ChosenFrames& frames) const

@@ -6,11 +6,13 @@
 // ffmpeg command writes frames at a whole fraction of the header's rate: a frame for every so
 // many chunks then, as AviFrameStep.h tells; any other
 // container gives the frames its best video stream's decoder gives, in their order.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ChosenFrames.h"
+#include "DecodingRuns.h"
 #include "FrameTaker.h"
 #include "FrameTimeline.h"
 #include "PipelineThreads.h"
@@ -49,12 +51,13 @@ public:
     int Height() const { return height_; }
     const FrameTimeline& Timeline() const { return timeline_; }
 
-    // Readers for the first files of the frames chosen. Frames that stand alone decode side by
-    // side, each reader on a share of its own; others have one reader, whose decoder has threads
-    // of its own, fewer where the frames lie so far apart that each is reached by a jump; both as
-    // CpuSplit.h divides the CPUs. Pictures that no chosen frame needs are left undecoded where
-    // the packets tell which they are. False with the cause in fault when no decoder reads the
-    // stream.
+    // Readers for the first files of the frames chosen. In AVI files, runs of frames that each
+    // decode on from a key frame of their own decode side by side, each reader converting its
+    // own; frames that stand alone are runs of one. Other frames have one reader, whose decoder
+    // has threads of its own, fewer where the frames lie so far apart that each is reached by a
+    // jump; all as CpuSplit.h divides the CPUs. Pictures that no chosen frame needs are left
+    // undecoded where the packets tell which they are. False with the cause in fault when no
+    // decoder reads the stream.
     bool PrepareReaders(const ChosenFrames& frames, int files, VideoFault& fault);
     // The chosen frames of files files in turn, as DecodeInFileOrder hands them over.
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
@@ -68,9 +71,15 @@ public:
     int LossCause() const;
 
 private:
+    struct ReadersWanted {
+        int count;
+        int threads;  // each one's decoder's
+    };
+
     VideoSource() = default;
     // The positions in the stream of the frames chosen: AVI chunks, where a frame spans several.
     ChosenFrames Positions(const ChosenFrames& frames) const;
+    ReadersWanted PrepareRuns(const ChosenFrames& frames, int files);
 
     std::string path_;
     int cpus_ = 1;
@@ -81,6 +90,10 @@ private:
     std::unique_ptr<AviFrameStep> aviStep_;
     std::unique_ptr<avifile::MediaVideo> media_;  // until its reader takes it
     std::vector<std::unique_ptr<FrameReader>> readers_;
+    // How the files go to the readers, as DecodeInFileOrder deals them.
+    std::vector<FileRun> runs_;
+    std::size_t heldPerReader_ = 2;
+    bool holdAhead_ = false;
 };
 
 // FFmpeg's words for one of its error codes, a system error's as the system says it.
