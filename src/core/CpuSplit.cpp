@@ -15,15 +15,19 @@ int ReadersSideBySide(int cpus) { return std::max(cpus, 1) - FrameWriters(cpus) 
 
 // Two a CPU kept two cores busier than FFmpeg's own choice of one a core and one more (H.264
 // with B-frames, 300 frames at 1080p on two cores: 3.43 s against 3.73, medians of 9 alternating
-// runs). Past eight, the writers and the converting thread fill what the decoder's threads leave
-// idle, and more threads only take turns with them: on 8 CPUs, 16 threads were slower than 8
-// for every stream tried (3 writers, medians of 5 on a machine busy with other work: MPEG-4
-// 720p 0.38 s against 0.35, H.264 1080p 0.81 against 0.74, with B-frames 1.06 against 0.94). On
-// one CPU a second thread only takes turns with the first.
+// runs). Where several writers share the CPUs with the decoder, its threads are the CPUs the
+// writers leave and one more, as for readers side by side, and never fewer than those four: a
+// frame thread that waits for a CPU holds up the frames that refer to its picture. On 8 CPUs, 6
+// threads against 8 (medians of 5 alternating runs, quiet): the 30-second H.264 1080p 1.42 s
+// against 1.53, H.264 1080p with B-frames 1.00 s against 1.02, without 0.92 against 0.95,
+// MPEG-4 720p 0.43 against 0.45; on 4 CPUs, 4 threads against 8: 1.21 s against 1.27 for H.264
+// with B-frames, 1.12 against 1.21 without. Past eight threads none of these gained.
 int DecoderThreads(int cpus)
 {
+    constexpr int kLeastDecoderThreads = 4;
     constexpr int kMostDecoderThreads = 8;
-    return cpus <= 1 ? 1 : std::min(2 * cpus, kMostDecoderThreads);
+    if (cpus <= 1) return 1;
+    return std::clamp(ReadersSideBySide(cpus), kLeastDecoderThreads, kMostDecoderThreads);
 }
 
 // FFmpeg's frame threads stop paying at about four (H.264 1080p: one decoder of 8 threads on 8
