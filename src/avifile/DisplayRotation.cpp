@@ -367,6 +367,15 @@ DisplayRotation::DisplayRotation(const AVStream& stream)
     }
 }
 
+DisplayRotation::DisplayRotation(const DisplayRotation& other)
+    : transpose_(other.transpose_),
+      reverseRows_(other.reverseRows_),
+      reverseColumns_(other.reverseColumns_),
+      hflip_(other.hflip_),
+      vflip_(other.vflip_),
+      unturned_(other.unturned_)
+{ }
+
 bool DisplayRotation::Takes(const AVFrame& frame, VideoFault& fault) const
 {
     const AVPixFmtDescriptor* decoded = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));

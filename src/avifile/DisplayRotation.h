@@ -20,6 +20,9 @@ class DisplayRotation {
 public:
     // From the stream's display matrix; none without one, or for angles other than quarter turns.
     explicit DisplayRotation(const AVStream& stream);
+    // The same turn, with working memory of its own: one for each thread that turns frames.
+    DisplayRotation(const DisplayRotation& other);
+    DisplayRotation& operator=(const DisplayRotation&) = delete;
 
     bool None() const { return !transpose_ && !hflip_ && !vflip_; }
     bool SwapsSize() const { return transpose_; }

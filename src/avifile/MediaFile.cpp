@@ -105,8 +105,7 @@ std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int thread
     }
     const bool swapped = turning->rotation.SwapsSize();
     video->format_ = swapped ? Dib24Format(height, width) : Dib24Format(width, height);
-    video->conversion_ =
-        std::make_shared<HeldFrameConversion>(HeldFrameConversion{video->format_, {}, std::move(turning)});
+    video->conversion_ = std::make_shared<HeldFrameConversion>(video->format_, std::move(turning));
 
     if (!packets.Ordered()) return video;
     const std::vector<std::int64_t>& timestamps = packets.Timestamps();
@@ -169,7 +168,7 @@ std::int64_t MediaVideo::FramesInFile() const { return FramesListed() > 0 ? pack
 
 std::optional<int> MediaVideo::UnturnedDegrees() const { return Rotation().UnturnedDegrees(); }
 
-const DisplayRotation& MediaVideo::Rotation() const { return conversion_->turning->rotation; }
+const DisplayRotation& MediaVideo::Rotation() const { return *conversion_->Rotation(); }
 
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 

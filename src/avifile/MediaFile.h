@@ -16,7 +16,7 @@
 #include "Vfw.h"
 #include "WantedFrames.h"
 
-struct HeldFrameConversion;
+class HeldFrameConversion;
 
 namespace avifile {
 

@@ -337,8 +337,7 @@ PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position)
     const AVFrame* decoded = DecodedFrame(reader, position);
     if (!decoded) return nullptr;
     if (!reader->heldConversion)
-        reader->heldConversion =
-            std::make_shared<HeldFrameConversion>(HeldFrameConversion{reader->wanted, {}, nullptr});
+        reader->heldConversion = std::make_shared<HeldFrameConversion>(reader->wanted, nullptr);
     auto held =
         std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
     if (!held->frame) return FailedFor<PDECODEDFRAME>(AVERROR(ENOMEM), nullptr);
@@ -352,13 +351,14 @@ bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels)
     lastError = 0;
     if (!frame || !pixels) return false;
     HeldFrameConversion& conversion = *frame->conversion;
-    if (!conversion.turning || conversion.turning->rotation.None())
-        return ConvertInto(conversion.converter, *frame->frame, conversion.wanted, pixels);
-    Turning& turning = *conversion.turning;
+    const auto tools = conversion.Take();
+    if (!tools) return FailedFor(AVERROR(ENOMEM), false);
+    DibConverter& converter = (*tools)->converter;
+    const Turning* turning = (*tools)->turning.get();
+    if (!turning || turning->rotation.None()) return ConvertInto(converter, *frame->frame, conversion.Wanted(), pixels);
     VideoFault fault;
-    return turning.rotation.ConvertTurned(*frame->frame, *turning.turned, conversion.converter,
-                                          conversion.wanted.biWidth, conversion.wanted.biHeight,
-                                          static_cast<std::uint8_t*>(pixels), fault) ||
+    return turning->rotation.ConvertTurned(*frame->frame, *turning->turned, converter, conversion.Wanted().biWidth,
+                                           conversion.Wanted().biHeight, static_cast<std::uint8_t*>(pixels), fault) ||
            FailedFor(fault.ffmpeg, false);
 }
 

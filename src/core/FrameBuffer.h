@@ -4,6 +4,7 @@
 // every file of the frame is the same to the byte.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class FrameBuffer {
@@ -14,12 +15,27 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::size_t Size() const;
-    // The whole block, the bottom row first.
+    // The whole block, the bottom row first, for the reader that fills it.
     std::uint8_t* Pixels() { return pixels_.get(); }
-    const std::uint8_t* Pixels() const { return pixels_.get(); }
+    // The same for those the frame is handed to. Pixels left to convert are converted first, on
+    // the thread that asks, once; null when that conversion failed.
+    const std::uint8_t* Pixels() const;
+
+    // Writes the pixels into a block; false, with FFmpeg's error code in fault where it has one,
+    // when it could not.
+    using Conversion = std::function<bool(std::uint8_t* pixels, int& fault)>;
+    // The pixels are to come from convert when first asked for, so that the conversion runs on
+    // the thread that saves the frame, beside the others doing the same, and not on the one
+    // handing frames over. An empty convert drops one not yet run.
+    void ConvertLater(Conversion convert);
+    // Why the pixels could not be converted, where FFmpeg said; otherwise 0.
+    int ConversionFault() const;
 
 private:
+    struct Pending;
+
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<std::uint8_t[]> pixels_;
+    std::shared_ptr<Pending> pending_;  // set before the frame is handed over
 };

@@ -18,7 +18,7 @@
 // of n decoding runs r, r + n, r + 2n, ...; each reader holding at most heldPerReader frames that
 // the taker has yet to reach. Readers side by side convert their own frames; with holdAhead,
 // only those of the run the taker is on, the frames of runs further on waiting as decoded, in
-// half the memory or less, for the taker to convert.
+// half the memory or less, to be converted where they are saved (FrameBuffer::ConvertLater).
 struct Dealing {
     std::vector<FileRun> runs;
     std::size_t heldPerReader = 2;

@@ -25,6 +25,7 @@ std::shared_ptr<FrameBuffer> FramePool::Take()
 void FramePool::GiveBack(FrameBuffer* frame) noexcept
 {
     std::unique_ptr<FrameBuffer> owned(frame);
+    owned->ConvertLater({});  // a frame never saved lets its decoded picture go now
     try {
         const std::lock_guard lock(mutex_);
         free_.push_back(std::move(owned));

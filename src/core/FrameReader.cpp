@@ -68,3 +68,14 @@ bool FrameReader::ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuff
 {
     return AVIDecodedFrameConvertInto(decoded.get(), frame.Pixels());
 }
+
+void FrameReader::ConvertLater(avifile::DecodedFramePtr decoded, FrameBuffer& frame)
+{
+    // A function is copied, the frame is not: shared by its copies.
+    const std::shared_ptr<DecodedFrameObject> held(std::move(decoded));
+    frame.ConvertLater([held](std::uint8_t* pixels, int& fault) {
+        if (AVIDecodedFrameConvertInto(held.get(), pixels)) return true;
+        fault = static_cast<int>(AVIGetLastError());
+        return false;
+    });
+}

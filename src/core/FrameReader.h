@@ -32,6 +32,8 @@ public:
     // converted into frame, false as for ReadInto.
     avifile::DecodedFramePtr Decode(int position);
     static bool ConvertInto(const avifile::DecodedFramePtr& decoded, FrameBuffer& frame);
+    // The same, left for the thread that first asks frame for its pixels: decoded goes with it.
+    static void ConvertLater(avifile::DecodedFramePtr decoded, FrameBuffer& frame);
 
     // The last frame that could not be read lies past the video's end, which only the decoder
     // finds in containers other than AVI.

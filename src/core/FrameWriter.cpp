@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "FilesInTurn.h"
 #include "FrameNames.h"
+#include "VideoSource.h"
 
 namespace {
 
@@ -16,6 +18,14 @@ std::size_t QueuedFrames(int writers) { return 2 * static_cast<std::size_t>(writ
 // and not yet in place, so that a stop leaves no more than that to finish, however one file's
 // write is delayed.
 constexpr int kUnplacedPerWriter = 2;
+
+// The frame's pixels, converted here where they were left to be.
+const std::uint8_t* ConvertedPixels(const FrameBuffer& frame)
+{
+    if (const std::uint8_t* pixels = frame.Pixels()) return pixels;
+    const int fault = frame.ConversionFault();
+    throw std::runtime_error("cannot convert its frame" + (fault != 0 ? " (" + FFmpegErrorText(fault) + ")" : ""));
+}
 
 }  // namespace
 
@@ -86,8 +96,8 @@ bool FrameWriter::WriteNow(const NumberedFrame& frame)
 {
     FilesInTurn::File file{frame.turn, frame.index, folder_ + FrameFileName(frame.index, digits_), std::nullopt, {}};
     try {
-        file.written =
-            dib::WriteBmpFileBeside(file.name, frame.frame->Width(), frame.frame->Height(), frame.frame->Pixels());
+        file.written = dib::WriteBmpFileBeside(file.name, frame.frame->Width(), frame.frame->Height(),
+                                               ConvertedPixels(*frame.frame));
     } catch (...) {
         file.failure = std::current_exception();
     }
