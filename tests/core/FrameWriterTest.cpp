@@ -3,6 +3,7 @@
 // leaves the first files, complete, and nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -105,7 +106,7 @@ protected:
 
     ScratchFolder scratch_;
     const fs::path folder_ = scratch_.path();
-    const std::vector<std::shared_ptr<const FrameBuffer>> frames_ = PatternFrames();
+    std::vector<std::shared_ptr<const FrameBuffer>> frames_ = PatternFrames();
     int stopAfter_ = kFrames + 1;  // the files done when the run is asked to stop
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
@@ -138,6 +139,39 @@ TEST_P(FrameWriting, AFileThatCannotBeWrittenLeavesTheFilesBeforeItAlone)
     EXPECT_EQ(FilesIn(folder_), left);
     ExpectFramesInFiles(12);
     ExpectDoneInTurn(12);
+}
+
+// Frames handed over with their pixels still to convert are converted by whoever saves them,
+// each once; one that cannot be converted fails its file with FFmpeg's cause, as a file that
+// cannot be written does, and leaves the files before it.
+TEST_P(FrameWriting, PixelsLeftToConvertAreConvertedWhereSaved)
+{
+    constexpr int kUnconvertible = 12;
+    constexpr int kNoMemory = -12;  // AVERROR(ENOMEM)
+    std::vector<std::atomic<int>> conversions(kFrames);
+    std::vector<std::shared_ptr<const FrameBuffer>> later;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::shared_ptr<const FrameBuffer> pattern = frames_[static_cast<std::size_t>(i)];
+        auto frame = std::make_shared<FrameBuffer>(kWidth, kHeight);
+        frame->ConvertLater([&conversions, pattern, i](std::uint8_t* pixels, int& fault) {
+            ++conversions[static_cast<std::size_t>(i)];
+            if (i == kUnconvertible) {
+                fault = kNoMemory;
+                return false;
+            }
+            std::copy(pattern->Pixels(), pattern->Pixels() + pattern->Size(), pixels);
+            return true;
+        });
+        later.push_back(std::move(frame));
+    }
+    frames_ = later;
+    const FrameWriter::Outcome outcome = WriteAll();
+    EXPECT_EQ(outcome.error, "cannot convert its frame (Cannot allocate memory): " + Slashed() + "0013.bmp");
+    EXPECT_EQ(outcome.filesWritten, kUnconvertible);
+    EXPECT_EQ(FilesIn(folder_), Numbered(kUnconvertible));
+    ExpectFramesInFiles(kUnconvertible);
+    ExpectDoneInTurn(kUnconvertible);
+    for (int i = 0; i < kFrames; ++i) EXPECT_LE(conversions[static_cast<std::size_t>(i)].load(), 1) << i;
 }
 
 // Asked to stop, the files in hand are finished and no other begun: those left are the first
