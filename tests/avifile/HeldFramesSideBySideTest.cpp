@@ -54,11 +54,12 @@ const std::string& Made()
         return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
             for (const Stream& stream : Streams()) {
                 const std::string video = draft + "/" + stream.video, plain = draft + "/plain-" + stream.video;
-                const bool made = *stream.rotate == '\0'
-                                      ? avitest::RunFfmpeg(stream.make + " '" + video + "'")
-                                      : avitest::RunFfmpeg(stream.make + " '" + plain + "'") &&
-                                            avitest::RunFfmpeg("-i '" + plain + "' -c copy -metadata:s:v rotate=" +
-                                                               stream.rotate + " '" + video + "'");
+                const bool made =
+                    *stream.rotate == '\0'
+                        ? avitest::RunFfmpeg(stream.make + " '" + video + "'")
+                        : avitest::RunFfmpeg(stream.make + " '" + plain + "'") &&
+                              avitest::RunFfmpeg("-i '" + plain + "' -c copy -metadata:s:v rotate=" + stream.rotate +
+                                                 " '" + video + "'");
                 if (!made) throw std::runtime_error(std::string("cannot make ") + stream.video);
             }
         });
@@ -74,7 +75,8 @@ TEST_P(HeldFramesSideBySide, EachThreadConvertsAsOneAlone)
     const auto video = avifile::MediaVideo::Open(Made() + "/" + GetParam().video, 2, fault);
     ASSERT_NE(video, nullptr);
     // A quarter turn swaps the sides.
-    EXPECT_EQ(video->Width() < video->Height(), std::string(GetParam().rotate) == "90" || std::string(GetParam().rotate) == "270");
+    EXPECT_EQ(video->Width() < video->Height(),
+              std::string(GetParam().rotate) == "90" || std::string(GetParam().rotate) == "270");
     const std::size_t size = dib::PixelBytes(video->Width(), video->Height());
     std::vector<avifile::DecodedFramePtr> held;
     std::vector<Bytes> alone;
