@@ -16,11 +16,7 @@ namespace {
 constexpr int kFrames = 320;
 constexpr int kKeyFrameEvery = 24;
 
-struct Stream {
-    const char* name;
-    const char* video;
-    std::string make;  // ffmpeg's arguments before the file's name
-};
+using Stream = avitest::MadeVideo;
 
 std::string Source() { return "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v " + std::to_string(kFrames); }
 
@@ -85,21 +81,11 @@ const std::vector<Choice>& Choices()
 // The videos and the ffmpeg command's frames of each (in <video>.frames/), made once.
 const std::string& Made()
 {
-    static const std::string folder = [] {
-        std::string recipe = "frames apart\n";
-        for (const Stream& stream : Streams()) recipe += std::string(stream.video) + ": " + stream.make + "\n";
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const Stream& stream : Streams()) {
-                const std::string command =
-                    "cd '" + draft + "' && " + avitest::FfmpegCommand(stream.make + " '" + stream.video + "'");
-                if (std::system(command.c_str()) != 0)
-                    throw std::runtime_error(std::string("cannot make ") + stream.video);
-                const std::string video = draft + "/" + stream.video;
-                if (!avitest::WritePassthroughFrames(video, video + ".frames"))
-                    throw std::runtime_error(std::string("ffmpeg cannot extract ") + stream.video);
-            }
+    static const std::string folder =
+        avitest::MadeVideosFolder("frames apart", Streams(), [](const std::string& video) {
+            if (!avitest::WritePassthroughFrames(video, video + ".frames"))
+                throw std::runtime_error("ffmpeg cannot extract " + video);
         });
-    }();
     return folder;
 }
 

@@ -2,8 +2,6 @@
 // once: each conversion must give the pixels one thread alone gives, with or without a turn,
 // and for pixel formats the turn first converts to bgr24 as well as for those it moves as they
 // are.
-#include <cstring>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,49 +20,36 @@ constexpr int kFrames = 12;
 constexpr int kThreads = 4;
 constexpr int kRounds = 5;
 
-struct Stream {
-    const char* name;
-    const char* video;
-    std::string make;  // ffmpeg's arguments before the file's name
-    // The "rotate" tag of the copy that turns it, or empty: the ffmpeg command of Debian 12
-    // writes a display matrix only when it copies a stream.
-    const char* rotate = "";
-};
+using Stream = avitest::MadeVideo;
 
 std::string Source() { return avitest::TestSource(640, 360) + " -frames:v " + std::to_string(kFrames); }
 
+// The ffmpeg command of Debian 12 writes a display matrix only when it copies a stream: the
+// turned videos are copies of the plain ones before them.
 const std::vector<Stream>& Streams()
 {
     static const std::vector<Stream> streams{
         {"H264Avi", "h264.avi", Source() + " -c:v libx264 -bf 2"},
-        {"H264TransposedMp4", "h264-90.mp4", Source() + " -c:v libx264 -bf 2", "90"},
-        {"H264TurnedHalfWayMp4", "h264-180.mp4", Source() + " -c:v libx264", "180"},
+        {"H264Mp4", "h264.mp4", Source() + " -c:v libx264 -bf 2"},
+        {"H264TransposedMp4", "h264-90.mp4", "-i h264.mp4 -c copy -metadata:s:v rotate=90"},
+        {"H264TurnedHalfWayMp4", "h264-180.mp4", "-i h264.mp4 -c copy -metadata:s:v rotate=180"},
         // 4:2:2 is not transposed as decoded: the turn converts it to bgr24 first.
-        {"MjpegYuvj422pTransposedMp4", "mjpeg-270.mp4", Source() + " -c:v mjpeg -pix_fmt yuvj422p", "270"},
+        {"MjpegYuvj422pMp4", "mjpeg.mp4", Source() + " -c:v mjpeg -pix_fmt yuvj422p"},
+        {"MjpegYuvj422pTransposedMp4", "mjpeg-270.mp4", "-i mjpeg.mp4 -c copy -metadata:s:v rotate=270"},
     };
     return streams;
 }
 
 const std::string& Made()
 {
-    static const std::string folder = [] {
-        std::string recipe = "held frames side by side\n";
-        for (const Stream& stream : Streams())
-            recipe += std::string(stream.video) + ": " + stream.make + " rotate=" + stream.rotate + "\n";
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const Stream& stream : Streams()) {
-                const std::string video = draft + "/" + stream.video, plain = draft + "/plain-" + stream.video;
-                const bool made =
-                    *stream.rotate == '\0'
-                        ? avitest::RunFfmpeg(stream.make + " '" + video + "'")
-                        : avitest::RunFfmpeg(stream.make + " '" + plain + "'") &&
-                              avitest::RunFfmpeg("-i '" + plain + "' -c copy -metadata:s:v rotate=" + stream.rotate +
-                                                 " '" + video + "'");
-                if (!made) throw std::runtime_error(std::string("cannot make ") + stream.video);
-            }
-        });
-    }();
+    static const std::string folder = avitest::MadeVideosFolder("held frames side by side", Streams());
     return folder;
+}
+
+bool QuarterTurned(const Stream& stream)
+{
+    const std::string make = stream.make;
+    return make.ends_with("rotate=90") || make.ends_with("rotate=270");
 }
 
 class HeldFramesSideBySide : public ::testing::TestWithParam<Stream> { };
@@ -75,8 +60,7 @@ TEST_P(HeldFramesSideBySide, EachThreadConvertsAsOneAlone)
     const auto video = avifile::MediaVideo::Open(Made() + "/" + GetParam().video, 2, fault);
     ASSERT_NE(video, nullptr);
     // A quarter turn swaps the sides.
-    EXPECT_EQ(video->Width() < video->Height(),
-              std::string(GetParam().rotate) == "90" || std::string(GetParam().rotate) == "270");
+    EXPECT_EQ(video->Width() < video->Height(), QuarterTurned(GetParam()));
     const std::size_t size = dib::PixelBytes(video->Width(), video->Height());
     std::vector<avifile::DecodedFramePtr> held;
     std::vector<Bytes> alone;

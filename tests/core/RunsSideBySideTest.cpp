@@ -19,11 +19,7 @@ namespace {
 constexpr int kFrames = 150;
 constexpr int kKeyFrameEvery = 12;
 
-struct Stream {
-    const char* name;
-    const char* video;
-    std::string make;  // ffmpeg's arguments before the file's name
-};
+using Stream = avitest::MadeVideo;
 
 std::string Source()
 {
@@ -64,15 +60,7 @@ const std::vector<Choice>& Choices()
 
 const std::string& Made()
 {
-    static const std::string folder = [] {
-        std::string recipe = "runs side by side\n";
-        for (const Stream& stream : Streams()) recipe += std::string(stream.video) + ": " + stream.make + "\n";
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const Stream& stream : Streams())
-                if (!avitest::RunFfmpeg(stream.make + " '" + draft + "/" + stream.video + "'"))
-                    throw std::runtime_error(std::string("cannot make ") + stream.video);
-        });
-    }();
+    static const std::string folder = avitest::MadeVideosFolder("runs side by side", Streams());
     return folder;
 }
 

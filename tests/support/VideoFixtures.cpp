@@ -73,6 +73,20 @@ std::string SharedFixtureFolder(const std::string& recipe, const std::function<v
     return folder.string();
 }
 
+std::string MadeVideosFolder(const std::string& title, const std::vector<MadeVideo>& videos,
+                             const std::function<void(const std::string& path)>& then)
+{
+    std::string recipe = title + "\n";
+    for (const MadeVideo& video : videos) recipe += std::string(video.video) + ": " + video.make + "\n";
+    return SharedFixtureFolder(recipe, [&](const std::string& draft) {
+        for (const MadeVideo& video : videos) {
+            const std::string command = "cd '" + draft + "' && " + FfmpegCommand(video.make + " '" + video.video + "'");
+            if (std::system(command.c_str()) != 0) throw std::runtime_error(std::string("cannot make ") + video.video);
+            if (then) then(draft + "/" + video.video);
+        }
+    });
+}
+
 bool WritePassthroughFrames(const std::string& video, const std::string& folder)
 {
     std::filesystem::create_directories(folder);

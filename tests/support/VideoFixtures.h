@@ -3,6 +3,7 @@
 // compare our frames against.
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,23 @@ std::string TestSource(int width, int height);
 // longer than the tests). It is named by the recipe and by how ffmpeg runs, so a changed recipe
 // gets a folder of its own.
 std::string SharedFixtureFolder(const std::string& recipe, const std::function<void(const std::string&)>& make);
+
+// One video of a table of test cases, made by the ffmpeg command: the case's name, the file's,
+// and ffmpeg's arguments before the file's name.
+struct MadeVideo {
+    const char* name;
+    const char* video;
+    std::string make;
+};
+// Cases named as the table names them.
+inline void PrintTo(const MadeVideo& video, std::ostream* out) { *out << video.name; }
+
+// The folder of a table's videos, made once as SharedFixtureFolder makes one; title names the
+// table in the recipe. Each video is made in the folder, in the table's order, so that one may
+// be a copy of another made before it ("-i plain.mp4 -c copy ..."); then, where given, is run on
+// each one's path. Raises when ffmpeg cannot make one.
+std::string MadeVideosFolder(const std::string& title, const std::vector<MadeVideo>& videos,
+                             const std::function<void(const std::string& path)>& then = {});
 
 // A video to decode with ffmpeg, the size to convert its frames to, and the file for them.
 struct ReferenceRequest {
