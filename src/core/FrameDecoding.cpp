@@ -9,8 +9,8 @@
 
 namespace {
 
-// A frame converted by its reader, or held for the taker's thread to convert; neither when it
-// could not be read, or when the video's frames ended before it.
+// A frame converted by its reader, or held decoded for the writer that saves it to convert;
+// neither when it could not be read, or when the video's frames ended before it.
 struct Decoded {
     int file;
     std::shared_ptr<const FrameBuffer> frame;
