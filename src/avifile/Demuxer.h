@@ -48,6 +48,8 @@ public:
     // From the file's index: every chunk that carries a picture is marked a key frame. False
     // without an index in the file, which gives no way to know.
     bool EveryPictureKey() const;
+    // Whether the file has an index, so that the two above tell what lies in the file.
+    bool Indexed() const { return format_ && fileIndexed_; }
 
 private:
     Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) { }

@@ -47,6 +47,9 @@ public:
     // FFmpeg's error code for the last of them.
     int Failures() const { return failures_; }
     int LastFailure() const { return lastFailure_; }
+    // The position whose picture the last FrameAt that gave a frame gave: the one asked for, or
+    // one before it that the position repeats.
+    std::optional<std::int64_t> ShownAt() const { return shownAt_; }
 
 private:
     FrameDecoder(PacketSource& source, CodecContextPtr codec);

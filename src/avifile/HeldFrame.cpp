@@ -32,3 +32,13 @@ void HeldFrameConversion::GiveBack(std::unique_ptr<avifile::ConversionTools> too
         free_.push_back(std::move(tools));
     } catch (...) { }
 }
+
+namespace avifile {
+
+DECODEDFRAMEINFO DecodedFrameInfoOf(const AVFrame& frame, std::int64_t position)
+{
+    const char type = frame.pict_type == AV_PICTURE_TYPE_NONE ? '-' : av_get_picture_type_char(frame.pict_type);
+    return {frame.key_frame != 0, type, static_cast<long>(position)};
+}
+
+}  // namespace avifile

@@ -75,4 +75,10 @@ private:
 struct DecodedFrameObject {
     avifile::FramePtr frame;
     std::shared_ptr<HeldFrameConversion> conversion;
+    DECODEDFRAMEINFO info;
 };
+
+namespace avifile {
+// What the decoder said of frame, the picture of position.
+DECODEDFRAMEINFO DecodedFrameInfoOf(const AVFrame& frame, std::int64_t position);
+}  // namespace avifile

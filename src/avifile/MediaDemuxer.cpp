@@ -170,6 +170,8 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
     CheckOrder(decodeOrder, timed, dtsBackAt.value_or(decodeOrder.size()));
     positions_ = std::move(decodeOrder);
     std::sort(positions_.begin(), positions_.end());
+    for (const KeyFrame& key : keyFrames_) keyTimestamps_.push_back(key.timestamp);
+    std::sort(keyTimestamps_.begin(), keyTimestamps_.end());
     return true;
 }
 
@@ -199,6 +201,13 @@ std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const
     const auto found = std::lower_bound(positions_.begin(), positions_.end(), timestamp);
     if (found == positions_.end() || *found != timestamp) return std::nullopt;
     return static_cast<int>(found - positions_.begin());
+}
+
+bool MediaDemuxer::KeyFrameAt(int position) const
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= positions_.size()) return false;
+    return std::binary_search(keyTimestamps_.begin(), keyTimestamps_.end(),
+                              positions_[static_cast<std::size_t>(position)]);
 }
 
 std::int64_t MediaDemuxer::LastFrameDuration() const

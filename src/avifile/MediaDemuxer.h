@@ -33,6 +33,8 @@ public:
     // since an edit list may leave listed packets out.
     std::int64_t PacketsInFile() const { return packetsInFile_; }
     std::int64_t PacketsListed() const { return cutShort_ ? Stream().nb_frames : 0; }
+    // A packet was damaged or cut short, or reading them failed before the end.
+    bool Damaged() const { return cutShort_; }
     // Whether the frames' timestamps are in order, so that each frame's position follows from
     // its timestamp wherever decoding starts. Without, frames are counted from the stream's start.
     bool Ordered() const { return ordered_; }
@@ -43,6 +45,8 @@ public:
     // The position whose timestamp this is, where they are in order; nullopt for a timestamp no
     // packet carries.
     std::optional<int> PositionOf(std::int64_t timestamp) const;
+    // Where they are in order: whether the frame at position comes of a packet marked key.
+    bool KeyFrameAt(int position) const;
     // The presentation timestamp of each frame foreseen, in the stream's time base.
     const std::vector<std::int64_t>& Timestamps() const { return positions_; }
     // How long the last frame is on view: its packet's duration, or the frames' mean spacing
@@ -102,6 +106,7 @@ private:
 
     std::vector<std::int64_t> positions_;
     std::vector<KeyFrame> keyFrames_;  // in file order
+    std::vector<std::int64_t> keyTimestamps_;  // theirs, sorted
     std::int64_t lastDuration_ = 0;  // of the packet with the latest timestamp
     std::int64_t timeOnView_ = 0;
 

@@ -172,6 +172,10 @@ const DisplayRotation& MediaVideo::Rotation() const { return *conversion_->Rotat
 
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
+bool MediaVideo::PacketsDamaged() const { return packets_->Demuxer().Damaged(); }
+
+bool MediaVideo::KeyFrameAt(int position) const { return packets_->Demuxer().KeyFrameAt(position); }
+
 std::int64_t MediaVideo::Duration() const
 {
     const MediaDemuxer& packets = packets_->Demuxer();
@@ -199,7 +203,8 @@ PDECODEDFRAME MediaVideo::Decode(int position)
     }
     // The turn itself is the conversion's, on the thread that converts.
     if (!Rotation().None() && !Rotation().Takes(*decoded, lastFault_)) return nullptr;
-    auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), conversion_});
+    auto held = std::make_unique<DecodedFrameObject>(DecodedFrameObject{
+        FramePtr(av_frame_alloc()), conversion_, DecodedFrameInfoOf(*decoded, decoder_->ShownAt().value_or(position))});
     if (!held->frame) {
         lastFault_ = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return nullptr;

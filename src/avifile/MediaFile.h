@@ -67,6 +67,12 @@ public:
     // turn, as the ffmpeg command then writes them unturned too): its clockwise degrees.
     std::optional<int> UnturnedDegrees() const;
     int TimeGoesBackAt() const;
+    // Whether a packet was damaged or cut short, or reading them ended in a failure: the decoder
+    // may then give fewer frames, or others, than the packets foresee.
+    bool PacketsDamaged() const;
+    // Where times are in order: whether the packet of the frame at position is marked a key
+    // frame.
+    bool KeyFrameAt(int position) const;
     // Where times are in order: each position's time, in nanoseconds from the first frame's,
     // and when the last frame's time on view ends.
     const std::vector<std::int64_t>& FrameTimes() const { return times_; }

@@ -338,8 +338,9 @@ PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position)
     if (!decoded) return nullptr;
     if (!reader->heldConversion)
         reader->heldConversion = std::make_shared<HeldFrameConversion>(reader->wanted, nullptr);
-    auto held =
-        std::make_unique<DecodedFrameObject>(DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion});
+    const DECODEDFRAMEINFO info = DecodedFrameInfoOf(*decoded, reader->video->decoder->ShownAt().value_or(position));
+    auto held = std::make_unique<DecodedFrameObject>(
+        DecodedFrameObject{FramePtr(av_frame_alloc()), reader->heldConversion, info});
     if (!held->frame) return FailedFor<PDECODEDFRAME>(AVERROR(ENOMEM), nullptr);
     if (const int result = av_frame_ref(held->frame.get(), decoded); result < 0)
         return FailedFor<PDECODEDFRAME>(result, nullptr);
@@ -362,6 +363,13 @@ bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels)
            FailedFor(fault.ffmpeg, false);
 }
 
+bool AVIDecodedFrameInfo(PDECODEDFRAME frame, DECODEDFRAMEINFO* info)
+{
+    if (!frame || !info) return false;
+    *info = frame->info;
+    return true;
+}
+
 void AVIDecodedFrameRelease(PDECODEDFRAME frame)
 {
     const std::unique_ptr<DecodedFrameObject> owned(frame);  // taken back from the caller and freed here
@@ -380,6 +388,19 @@ long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position)
     if (packets.PaletteMayChange()) return 0;
     const auto key = packets.Chunks().KeyFrameAtOrBefore(packets.FirstTimestamp() + position);
     return key ? static_cast<long>(std::max<std::int64_t>(*key - packets.FirstTimestamp(), 0)) : 0;
+}
+
+bool AVIStreamChunkInfo(PAVISTREAM stream, long position, AVICHUNKINFO* info)
+{
+    if (!stream || !stream->video || !info || position < 0) return false;
+    const AviPackets& packets = *stream->video->packets;
+    const Demuxer& chunks = packets.Chunks();
+    if (packets.PaletteMayChange() || !chunks.Indexed()) return false;
+    const std::int64_t timestamp = packets.FirstTimestamp() + position;
+    const auto picture = chunks.PictureChunkFor(timestamp);
+    info->picturePosition = picture ? static_cast<long>(*picture - packets.FirstTimestamp()) : -1;
+    info->keyFrame = picture == timestamp && chunks.KeyFrameAtOrBefore(timestamp) == timestamp;
+    return true;
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader)

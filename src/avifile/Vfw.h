@@ -215,6 +215,16 @@ PDECODEDFRAME AVIStreamGetDecodedFrame(PGETFRAME reader, long position);
 // False, with pixels as they were, when the frame's pixels cannot be converted.
 bool AVIDecodedFrameConvertInto(PDECODEDFRAME frame, void* pixels);
 void AVIDecodedFrameRelease(PDECODEDFRAME frame);
+// What the decoder said of a held frame: whether its picture is a key frame, its type as
+// FFmpeg's tools name it ('I', 'P', 'B', ...; '-' where the decoder gave none), and the
+// position whose picture it is, which is the one asked for or, where that position carries no
+// picture of its own (an empty chunk), the last one before it that does.
+struct DECODEDFRAMEINFO {
+    bool keyFrame;
+    char pictureType;
+    long picturePosition;
+};
+bool AVIDecodedFrameInfo(PDECODEDFRAME frame, DECODEDFRAMEINFO* info);
 // True when the file's index marks every picture of the stream as a key frame, so that each
 // frame decodes on its own from wherever a reader starts. False without an index.
 bool AVIStreamEveryFrameKey(PAVISTREAM stream);
@@ -223,6 +233,16 @@ bool AVIStreamEveryFrameKey(PAVISTREAM stream);
 // where the palette may change: a change lies in a chunk of its own, which only decoding from
 // the start reads.
 long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position);
+// What the file's index tells of the chunk at position (from 0) without decoding it: whether it
+// is marked a key frame, and the position whose picture it shows: its own, or for an empty
+// chunk the last one before it that carries data, -1 where only empty chunks come first.
+// False where only decoding can tell: without an index in the file, or where the palette may
+// change.
+struct AVICHUNKINFO {
+    bool keyFrame;
+    long picturePosition;
+};
+bool AVIStreamChunkInfo(PAVISTREAM stream, long position, AVICHUNKINFO* info);
 
 // Release a handle; each gives the references left, which is always 0: handles are not shared.
 unsigned long AVIStreamRelease(PAVISTREAM stream);
