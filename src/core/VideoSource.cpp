@@ -230,6 +230,91 @@ ChosenFrames VideoSource::Positions(const ChosenFrames& frames) const
     return aviStep_ ? ChunksOf(frames, *aviStep_) : frames;
 }
 
+bool VideoSource::List(const ChosenFrames& frames, int files, const StopAsked& stopAsked, FrameList& list,
+                       VideoFault& fault)
+{
+    list = FrameList{};
+    if (ListedByIndex(frames, files, list)) return true;
+    list = FrameList{};
+    list.decoded = true;
+    return ListedByDecoding(frames, files, stopAsked, list, fault);
+}
+
+// Another container's packets tell every frame where their times are in order and none of them
+// is damaged; an AVI file's index where it lists the stream's chunks, and where the first that
+// carries data is a key frame, so that no picture before one is lost.
+bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList& list) const
+{
+    if (media_) {
+        if (!media_->TimesInOrder() || media_->PacketsDamaged()) return false;
+        for (int file = 0; file < files && frames.PositionOf(file) < timeline_.count; ++file) {
+            const int position = frames.PositionOf(file);
+            const bool key = media_->KeyFrameAt(position);
+            list.frames.push_back({position, ListedFrame::Picture::Own, key, key ? 'I' : '-'});
+        }
+        return true;
+    }
+    PAVISTREAM stream = avi_->stream.get();
+    AVICHUNKINFO first{};
+    if (!AVIStreamChunkInfo(stream, 0, &first)) return false;
+    AVICHUNKINFO picture{};
+    if (first.picturePosition < 0) {
+        long position = 0;
+        do {
+            if (++position >= avi_->frameCount || !AVIStreamChunkInfo(stream, position, &picture)) return false;
+        } while (picture.picturePosition < 0);
+    } else {
+        picture = first;
+    }
+    if (!picture.keyFrame) return false;
+    const ChosenFrames chunks = Positions(frames);
+    for (int file = 0; file < files; ++file) {
+        const long chunk = chunks.PositionOf(file);
+        AVICHUNKINFO info{};
+        if (!AVIStreamChunkInfo(stream, chunk, &info)) return false;
+        ListedFrame listed{frames.PositionOf(file), ListedFrame::Picture::Own, info.keyFrame,
+                           info.keyFrame ? 'I' : '-'};
+        if (info.picturePosition != chunk) {
+            listed = {listed.position,
+                      info.picturePosition < 0 ? ListedFrame::Picture::None : ListedFrame::Picture::Repeat};
+        }
+        list.frames.push_back(listed);
+    }
+    return true;
+}
+
+// As a conversion on one CPU decodes them: one reader, each frame in turn.
+bool VideoSource::ListedByDecoding(const ChosenFrames& frames, int files, const StopAsked& stopAsked, FrameList& list,
+                                   VideoFault& fault)
+{
+    if (!PrepareReaders(frames, files, fault)) return false;
+    FrameReader& reader = *readers_.front();
+    const ChosenFrames positions = Positions(frames);
+    reader.Expect(Wanted(positions, files));
+    bool shown = false;
+    for (int file = 0; file < files; ++file) {
+        if (stopAsked && stopAsked()) {
+            list.stopped = true;
+            break;
+        }
+        const int position = positions.PositionOf(file);
+        ListedFrame listed{frames.PositionOf(file), shown ? ListedFrame::Picture::Repeat : ListedFrame::Picture::None};
+        DECODEDFRAMEINFO info{};
+        if (const avifile::DecodedFramePtr decoded = reader.Decode(position)) {
+            AVIDecodedFrameInfo(decoded.get(), &info);
+            shown = true;
+            if (info.picturePosition == position)
+                listed = {listed.position, ListedFrame::Picture::Own, info.keyFrame, info.pictureType};
+            else
+                listed.picture = ListedFrame::Picture::Repeat;
+        } else if (reader.Ended()) {
+            break;
+        }
+        list.frames.push_back(listed);
+    }
+    return true;
+}
+
 VideoFault VideoSource::LastFrameFault() const
 {
     return readers_.empty() ? VideoFault{} : readers_.front()->LastFault();

@@ -13,6 +13,7 @@
 
 #include "ChosenFrames.h"
 #include "DecodingRuns.h"
+#include "FrameList.h"
 #include "FrameTaker.h"
 #include "FrameTimeline.h"
 #include "PipelineThreads.h"
@@ -63,6 +64,13 @@ public:
     bool Decode(const ChosenFrames& frames, int files, const FrameTaker& take, const StopAsked& stopAsked,
                 PipelineThreads threads);
 
+    // Which frames files files of the frames chosen hold, as a conversion writes them, and no
+    // file written: from what the container tells without decoding, the index of an AVI file or
+    // the packets of another container, where that tells every frame; else by decoding them as
+    // a conversion does. False with the cause in fault when no decoder reads the stream. Either
+    // this or PrepareReaders, once.
+    bool List(const ChosenFrames& frames, int files, const StopAsked& stopAsked, FrameList& list, VideoFault& fault);
+
     // Why the last frame that could not be read could not.
     VideoFault LastFrameFault() const;
     // Pictures of other containers that did not decode, and so took no frame number, and
@@ -80,6 +88,9 @@ private:
     // The positions in the stream of the frames chosen: AVI chunks, where a frame spans several.
     ChosenFrames Positions(const ChosenFrames& frames) const;
     ReadersWanted PrepareRuns(const ChosenFrames& frames, int files);
+    bool ListedByIndex(const ChosenFrames& frames, int files, FrameList& list) const;
+    bool ListedByDecoding(const ChosenFrames& frames, int files, const StopAsked& stopAsked, FrameList& list,
+                          VideoFault& fault);
 
     std::string path_;
     int cpus_ = 1;
