@@ -22,6 +22,8 @@ const std::string kExamples = R"(Examples:
   avi2bmp --from 90s movie.avi             the same start, in seconds
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
   avi2bmp --all movie.avi                  every frame: 00001.bmp ... 10500.bmp for 10500 frames
+  avi2bmp --list --every 10 movie.avi      which frame each file would hold, and when
+  avi2bmp --from 90.367 --to 90.367 movie.avi   the one frame on view then
   avi2bmp phone.mp4 clip.mkv               ~/phone/0001.bmp ..., ~/clip/0001.bmp ...
 )";
 
@@ -32,7 +34,7 @@ std::optional<FramePoint> FramePointOption(const std::string& option, const std:
     auto point = ParseFramePoint(*text);
     if (!point)
         throw CLI::ValidationError(
-            option, "'" + *text + "' is neither a frame number (1 and up) nor a time (90s, 1:30, 00:01:30.5)");
+            option, "'" + *text + "' is neither a frame number (1 and up) nor a time (90s, 90.5, 1:30, 00:01:30.5)");
     return point;
 }
 
@@ -59,13 +61,20 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
     app.add_option("-o,--output", arguments.output, "Folder for the frames instead (one VIDEO only)");
     app.add_flag("-q,--quiet", arguments.quiet, "No progress bar, only the final lines");
     std::optional<std::string> from, to;
-    app.add_option("--from", from, "First frame: a frame number (1 is the first) or a time (90s, 1:30, 00:01:30.5)")
+    app.add_option("--from", from,
+                   "First frame: a frame number (1 is the first) or a time in seconds from the first frame's "
+                   "(90s, 90.5, 1:30, 00:01:30.5)")
         ->type_name("FRAME|TIME");
     app.add_option("--to", to, "Last frame, included; a frame number or a time as for --from")->type_name("FRAME|TIME");
     app.add_option("--every", arguments.frames.every, "Only every Nth frame of the range, from its first")
         ->type_name("N");
     app.add_flag("-a,--all", arguments.frames.all,
                  "Every chosen frame, not at most " + kMostFiles + ", in names of one width");
+    app.add_flag("-l,--list", arguments.list,
+                 "Write no file: list the frames chosen, a line each, tab-separated: the file each is written "
+                 "to, its number, its time as --from takes it, key frame (1 or 0), picture type (I, P, B; - "
+                 "where unknown without decoding), and whether the file holds its own picture, repeats the "
+                 "one before or is not written");
     app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")
         ->required();
@@ -74,6 +83,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
         app.parse(argc, argv);
         if (arguments.output && arguments.output->empty())
             throw CLI::ValidationError("--output", "needs a folder name");
+        if (arguments.output && arguments.list)
+            throw CLI::ValidationError("--output", "names where frames go; --list writes none");
         if (arguments.output && arguments.videos.size() > 1)
             throw CLI::ValidationError("--output", "names the folder of a single video; give one VIDEO with it");
         if (arguments.frames.every < 1) throw CLI::ValidationError("--every", "needs a whole number of 1 or more");

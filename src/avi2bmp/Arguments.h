@@ -9,6 +9,7 @@
 struct Arguments {
     std::optional<std::string> output;  // the folder for the frames of the one video given
     bool quiet = false;
+    bool list = false;  // the frames chosen listed, no file written
     FrameChoice frames;
     std::vector<std::string> videos;
 };

@@ -18,12 +18,6 @@
 
 namespace {
 
-// The window's at most 999 files, or with --all one for every chosen frame.
-int FilesFor(const ChosenFrames& frames, const FrameChoice& choice)
-{
-    return choice.all ? frames.Count() : std::min(frames.Count(), kMaxFrameFiles);
-}
-
 std::string WithClosingSlash(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
 
 // A frame file's name: digits only, then ".bmp".
@@ -169,7 +163,7 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     if (const FrameTimeline& timeline = source->Timeline(); timeline.framesListed > 0)
         result.cutOff = "the file ends after " + std::to_string(timeline.framesInFile) + " of the " +
                         std::to_string(timeline.framesListed) + " frames its header lists";
-    const int digits = FrameNameDigits(choice.all ? files : kMaxFrameFiles);
+    const int digits = FrameNameDigitsFor(files, choice);
     // The menu command's folder lies one level under the home folder; a folder named on the
     // command line gets the folders it needs.
     const OutputFolder made = MakeOutputFolder(result.folder, !folder.empty());

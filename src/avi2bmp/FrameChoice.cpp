@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "FrameNames.h"
+
 namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
@@ -67,9 +69,11 @@ std::optional<std::int64_t> ClockTime(const std::string& text)
     return total;
 }
 
+// "90s", "90.5s", "90.5" (a whole number alone is a frame's), "1:30".
 std::optional<std::int64_t> Nanoseconds(const std::string& text)
 {
     if (text.ends_with('s')) return Seconds(text.substr(0, text.size() - 1));
+    if (text.find(':') == std::string::npos) return Seconds(text);
     return ClockTime(text);
 }
 
@@ -98,6 +102,41 @@ std::string Ordinal(int n)
         if (n % 10 == 3) suffix = "rd";
     }
     return std::to_string(n) + suffix;
+}
+
+// The last frame whose time is at or before the time asked for; the first frame's time is 0.
+// From the end on, no frame is on view: the position past the last.
+std::int64_t PositionAt(std::int64_t nanoseconds, const FrameTimeline& timeline)
+{
+    const std::vector<std::int64_t>& times = timeline.times;
+    if (nanoseconds >= timeline.endTime) return static_cast<std::int64_t>(times.size());
+    const auto after = std::upper_bound(times.begin(), times.end(), nanoseconds);
+    return std::max<std::int64_t>(after - times.begin() - 1, 0);
+}
+
+// The frame on view at a time, as --from and --to find it.
+PositionAtTime PositionFinder(const FrameTimeline& timeline)
+{
+    if (timeline.SteadyRate())
+        return [&timeline](std::int64_t nanoseconds) { return PositionAt(nanoseconds, timeline.rate, timeline.scale); };
+    return [&timeline](std::int64_t nanoseconds) { return PositionAt(nanoseconds, timeline); };
+}
+
+// The first nanosecond at which the frame at position is on view.
+std::int64_t OnViewFrom(int position, const FrameTimeline& timeline)
+{
+    if (!timeline.SteadyRate()) return timeline.times[static_cast<std::size_t>(position)];
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(position) * timeline.scale * kNanosecondsPerSecond;
+    return static_cast<std::int64_t>((scaled + timeline.rate - 1) / timeline.rate);
+}
+
+// Seconds with so many decimals, from nanoseconds that have no more.
+std::string SecondsText(std::int64_t nanoseconds, int decimals)
+{
+    std::string fraction = std::to_string(nanoseconds % kNanosecondsPerSecond);
+    fraction.insert(0, 9 - fraction.size(), '0');
+    return std::to_string(nanoseconds / kNanosecondsPerSecond) + "." +
+           fraction.substr(0, static_cast<std::size_t>(decimals));
 }
 
 ChoiceForVideo ChooseFramesBy(const FrameChoice& choice, int frameCount, const PositionAtTime& positionAt)
@@ -138,30 +177,40 @@ std::optional<FramePoint> ParseFramePoint(const std::string& text)
     return point;
 }
 
-// The last frame whose time is at or before the time asked for; the first frame's time is 0.
-// From the end on, no frame is on view: the position past the last.
-std::int64_t PositionAt(std::int64_t nanoseconds, const FrameTimeline& timeline)
-{
-    const std::vector<std::int64_t>& times = timeline.times;
-    if (nanoseconds >= timeline.endTime) return static_cast<std::int64_t>(times.size());
-    const auto after = std::upper_bound(times.begin(), times.end(), nanoseconds);
-    return std::max<std::int64_t>(after - times.begin() - 1, 0);
-}
-
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, const FrameTimeline& timeline)
 {
-    if (timeline.SteadyRate())
-        return ChooseFramesBy(choice, timeline.count, [&](std::int64_t nanoseconds) {
-            return PositionAt(nanoseconds, timeline.rate, timeline.scale);
-        });
-    if (timeline.timeGoesBackAt && choice.ByTime()) {
+    if (!timeline.SteadyRate() && timeline.timeGoesBackAt && choice.ByTime()) {
         ChoiceForVideo refused;
         refused.error = "its frames' times go back at frame " + std::to_string(*timeline.timeGoesBackAt + 1) +
                         ", so a time names no one frame; give --from and --to as frame numbers";
         return refused;
     }
-    return ChooseFramesBy(choice, timeline.count,
-                          [&](std::int64_t nanoseconds) { return PositionAt(nanoseconds, timeline); });
+    return ChooseFramesBy(choice, timeline.count, PositionFinder(timeline));
+}
+
+int FilesFor(const ChosenFrames& frames, const FrameChoice& choice)
+{
+    return choice.all ? frames.Count() : std::min(frames.Count(), kMaxFrameFiles);
+}
+
+int FrameNameDigitsFor(int files, const FrameChoice& choice)
+{
+    return FrameNameDigits(choice.all ? files : kMaxFrameFiles);
+}
+
+std::optional<std::string> TimeChoosing(int position, const FrameTimeline& timeline)
+{
+    if (position < 0 || (!timeline.SteadyRate() && static_cast<std::size_t>(position) >= timeline.times.size()))
+        return std::nullopt;
+    const PositionAtTime positionAt = PositionFinder(timeline);
+    const std::int64_t from = OnViewFrom(position, timeline);
+    constexpr int kMostDecimals = 9;
+    for (int decimals = 3;; ++decimals) {
+        std::int64_t unit = 1;
+        for (int i = decimals; i < kMostDecimals; ++i) unit *= 10;
+        const std::int64_t roundedUp = (from + unit - 1) / unit * unit;
+        if (positionAt(roundedUp) == position || decimals == kMostDecimals) return SecondsText(roundedUp, decimals);
+    }
 }
 
 std::string DescribeFrames(const ChosenFrames& frames, int count)

@@ -16,7 +16,8 @@ struct FramePoint {
     std::string text;  // as given, for messages
 };
 
-// "2701", "90s", "1:30", "00:01:30.5"; nullopt for anything else, frame 0 included.
+// "2701", "90s", "90.5", "1:30", "00:01:30.5"; nullopt for anything else, frame 0 included. A
+// whole number is a frame's; with a decimal point, seconds.
 std::optional<FramePoint> ParseFramePoint(const std::string& text);
 
 struct FrameChoice {
@@ -39,6 +40,17 @@ struct ChoiceForVideo {
 // frame on view then: at a steady rate, by the rate; else by the frames' own times. Where those
 // go back, so that a time names no one frame, only frame numbers are taken.
 ChoiceForVideo ChooseFrames(const FrameChoice& choice, const FrameTimeline& timeline);
+
+// The files a conversion writes of the frames chosen: the window's at most 999, or with --all
+// one for every chosen frame; and the digits of their names.
+int FilesFor(const ChosenFrames& frames, const FrameChoice& choice);
+int FrameNameDigitsFor(int files, const FrameChoice& choice);
+
+// The time of the frame at position, in seconds from the first frame's, written so that --from
+// and --to given it choose that frame: its own time rounded up to the millisecond, with more
+// decimals where that would reach the next frame. Nullopt where times go back, so that no time
+// names one frame.
+std::optional<std::string> TimeChoosing(int position, const FrameTimeline& timeline);
 
 // Which frames files 1 to count hold, in words: "frames 2701–3699", "every 10th of 1–9981".
 std::string DescribeFrames(const ChosenFrames& frames, int count);

@@ -13,6 +13,7 @@
 #include "EscapedName.h"
 #include "Interrupt.h"
 #include "FrameNames.h"
+#include "Listing.h"
 #include "ProgressBar.h"
 #include "UsableCpus.h"
 
@@ -47,13 +48,13 @@ std::string Counted(int count, const std::string& thing)
 }
 
 // Whatever the input, a run ends with a line that says what went wrong, never with a crash.
-ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, const FrameChoice& choice,
+ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& folder, const Arguments& arguments,
                                  CpuShare cpus, ProgressBar& progress)
 {
     ConversionResult failed;
     failed.outcome = ConversionResult::Outcome::Failed;
     try {
-        return ConvertVideo(video, folder, choice, cpus, progress);
+        return ConvertVideo(video, folder, arguments.frames, cpus, progress);
     } catch (const std::bad_alloc&) {
         failed.error = "not enough memory";
     } catch (const std::exception& error) {
@@ -111,7 +112,7 @@ int ConvertAll(const Arguments& arguments, ProgressBar& progress)
     jobs.atOnce = atOnce;
     jobs.placeOf = [&](int i) { return FolderFor(videos[Index(i)], output); };
     jobs.run = [&](int i) {
-        results[Index(i)] = ConvertOrSayWhy(videos[Index(i)], output, arguments.frames, share, progress);
+        results[Index(i)] = ConvertOrSayWhy(videos[Index(i)], output, arguments, share, progress);
     };
     jobs.ended = [&](int i) {
         const ConversionResult& result = results[Index(i)];
@@ -120,6 +121,25 @@ int ConvertAll(const Arguments& arguments, ProgressBar& progress)
         if (result.outcome == ConversionResult::Outcome::Failed && status != kUsageError) status = kSomeFailed;
     };
     RunBatch(jobs, Interrupted);
+    return status;
+}
+
+// Each video's frames listed in turn, as the conversion would write them; with several videos,
+// each one's lines after a line naming it.
+int ListAll(const Arguments& arguments)
+{
+    const std::vector<std::string>& videos = arguments.videos;
+    std::cout << FrameTableHeader();
+    int status = 0;
+    for (const std::string& video : videos) {
+        if (Interrupted()) break;
+        const Listing listing = ListFrames(video, arguments.frames, UsableCpus());
+        if (videos.size() > 1) std::cout << "# " << EscapedName(video) << "\n";
+        std::cout << listing.rows << std::flush;
+        if (!listing.error.empty()) std::cerr << "avi2bmp: " << EscapedName(video) << ": " << listing.error << "\n";
+        if (listing.outcome == Listing::Outcome::NoSuchFrames) status = kUsageError;
+        if (listing.outcome == Listing::Outcome::Failed && status != kUsageError) status = kSomeFailed;
+    }
     return status;
 }
 
@@ -133,8 +153,13 @@ int main(int argc, char** argv)
     // Past a file-size limit (ulimit -f) a write then fails and is said with its cause, and the file
     // in hand is removed, where the signal would end the run with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    ProgressBar progress(!arguments.quiet);
-    const int status = ConvertAll(arguments, progress);
+    int status = 0;
+    if (arguments.list) {
+        status = ListAll(arguments);
+    } else {
+        ProgressBar progress(!arguments.quiet);
+        status = ConvertAll(arguments, progress);
+    }
     if (Interrupted()) return kSignalled + InterruptSignal();
     return status;
 }

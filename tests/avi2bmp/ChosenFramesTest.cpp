@@ -57,7 +57,7 @@ TEST_F(ChosenFrames, ChoicesThatFitNoFrameEndWithStatusTwo)
         std::vector<std::string> options;
         std::string said;
     };
-    const std::string noTime = "' is neither a frame number (1 and up) nor a time (90s, 1:30, 00:01:30.5)";
+    const std::string noTime = "' is neither a frame number (1 and up) nor a time (90s, 90.5, 1:30, 00:01:30.5)";
     const std::vector<Case> cases{
         {{"--every", "0"}, "avi2bmp: --every: needs a whole number of 1 or more\nTry 'avi2bmp --help'.\n"},
         {{"--from", "0"}, "avi2bmp: --from: '0" + noTime + "\nTry 'avi2bmp --help'.\n"},

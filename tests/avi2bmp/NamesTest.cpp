@@ -141,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FileLikeAnOption",
                   {"-new\nclip.avi", "movie.avi"},
                   "The following argument was not expected: -new\\x0Aclip.avi"},
-        UsageCase{"FrameNotUnderstood",
-                  {"--from", "1\x1b[2J\\", "movie.avi"},
-                  "--from: '1\\x1B[2J\\\\' is neither a frame number (1 and up) nor a time (90s, 1:30, 00:01:30.5)"}),
+        UsageCase{
+            "FrameNotUnderstood",
+            {"--from", "1\x1b[2J\\", "movie.avi"},
+            "--from: '1\\x1B[2J\\\\' is neither a frame number (1 and up) nor a time (90s, 90.5, 1:30, 00:01:30.5)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
