@@ -70,11 +70,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
         ->type_name("N");
     app.add_flag("-a,--all", arguments.frames.all,
                  "Every chosen frame, not at most " + kMostFiles + ", in names of one width");
-    app.add_flag("-l,--list", arguments.list,
-                 "Write no file: list the frames chosen, a line each, tab-separated: the file each is written "
-                 "to, its number, its time as --from takes it, key frame (1 or 0), picture type (I, P, B; - "
-                 "where unknown without decoding), and whether the file holds its own picture, repeats the "
-                 "one before or is not written");
+    CLI::Option* list =
+        app.add_flag("-l,--list", arguments.list,
+                     "Write no file: list the frames chosen, a line each, tab-separated: the file each is written "
+                     "to, its number, its time as --from takes it, key frame (1 or 0), picture type (I, P, B; - "
+                     "where unknown without decoding), and whether the file holds its own picture, repeats the "
+                     "one before or is not written");
+    app.add_flag("--table", arguments.table, "With the frames, that list as frames.tsv in their folder")
+        ->excludes(list);
     app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")
         ->required();

@@ -10,6 +10,7 @@ struct Arguments {
     std::optional<std::string> output;  // the folder for the frames of the one video given
     bool quiet = false;
     bool list = false;  // the frames chosen listed, no file written
+    bool table = false;  // the same list written beside the frames
     FrameChoice frames;
     std::vector<std::string> videos;
 };

@@ -12,6 +12,7 @@
 #include "FrameNames.h"
 #include "FrameWriter.h"
 #include "Interrupt.h"
+#include "Listing.h"
 #include "ProgressBar.h"
 #include "UnreadableText.h"
 #include "VideoSource.h"
@@ -117,6 +118,22 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
     return handed;
 }
 
+// The list of the frames, as --list gives it, of a video opened again: the conversion's readers
+// took the one before. A table that cannot be had fails the run, as a frame file would.
+void WriteTable(const std::string& video, const FrameChoice& choice, CpuShare cpus, ConversionResult& result)
+{
+    const Listing listing = ListFrames(video, choice, cpus.own);
+    std::string error = listing.error;
+    if (listing.outcome == Listing::Outcome::Interrupted) {
+        result.outcome = ConversionResult::Outcome::Interrupted;
+        return;
+    }
+    if (error.empty()) error = WriteFrameTable(result.folder, FrameTableHeader() + listing.rows);
+    if (error.empty()) return;
+    result.outcome = ConversionResult::Outcome::Failed;
+    result.error = error;
+}
+
 ConversionResult Failed(ConversionResult result, std::string cause)
 {
     result.outcome = ConversionResult::Outcome::Failed;
@@ -134,7 +151,7 @@ std::string FolderFor(const std::string& video, const std::string& folder)
 // The video is opened, and the frames chosen, before its folder is made, so a file that is no
 // video leaves no folder; a folder made for a video none of whose frames can be read goes again.
 ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
-                              CpuShare cpus, ProgressBar& progress)
+                              bool table, CpuShare cpus, ProgressBar& progress)
 {
     ConversionResult result;
     result.folder = FolderFor(video, folder);
@@ -172,6 +189,7 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
     const Written written = DecodeAndWrite(video, *source, chosen.frames, files, digits, cpus, progress, result);
     if (written.noneRead && made.made) RemoveMadeFolder(result.folder);
+    if (table && result.outcome == ConversionResult::Outcome::Converted) WriteTable(video, choice, cpus, result);
     if (choice.Given() && written.files > 0)
         result.frames = DescribeFrames(chosen.frames, written.files) + " → " + FrameFileName(0, digits) +
                         (written.files > 1 ? "–" + FrameFileName(written.files - 1, digits) : "");

@@ -35,5 +35,6 @@ struct CpuShare {
 };
 
 // folder: as for FolderFor.
+// table: the list of the frames written too, as --list gives it, as frames.tsv beside them.
 ConversionResult ConvertVideo(const std::string& video, const std::string& folder, const FrameChoice& choice,
-                              CpuShare cpus, ProgressBar& progress);
+                              bool table, CpuShare cpus, ProgressBar& progress);

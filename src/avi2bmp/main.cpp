@@ -54,7 +54,7 @@ ConversionResult ConvertOrSayWhy(const std::string& video, const std::string& fo
     ConversionResult failed;
     failed.outcome = ConversionResult::Outcome::Failed;
     try {
-        return ConvertVideo(video, folder, arguments.frames, cpus, progress);
+        return ConvertVideo(video, folder, arguments.frames, arguments.table, cpus, progress);
     } catch (const std::bad_alloc&) {
         failed.error = "not enough memory";
     } catch (const std::exception& error) {

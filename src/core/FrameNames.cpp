@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "BmpFile.h"
+#include "EscapedName.h"
+
 namespace {
 
 std::string HomeFolder()
@@ -69,4 +72,15 @@ void RemoveMadeFolder(const std::string& folder)
 {
     std::error_code error;
     std::filesystem::remove(folder, error);
+}
+
+std::string WriteFrameTable(const std::string& folder, const std::string& table)
+{
+    const std::string name = folder + "frames.tsv";
+    try {
+        dib::WriteWholeFile(name, table);
+    } catch (const dib::BmpFileError& error) {
+        return "cannot write " + EscapedName(name) + ": " + error.code().message();
+    }
+    return "";
 }

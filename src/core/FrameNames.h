@@ -27,3 +27,7 @@ OutputFolder MakeOutputFolder(const std::string& folder, bool withParents);
 // A folder made for a video that turned out unreadable goes again, unless something has been
 // put into it meanwhile: removing a folder takes it only while it is empty.
 void RemoveMadeFolder(const std::string& folder);
+
+// The list of a video's frames beside them in its folder (with its closing "/"): frames.tsv,
+// complete under its name or not there at all. Empty, or why it could not be written.
+std::string WriteFrameTable(const std::string& folder, const std::string& table);

@@ -226,4 +226,14 @@ BmpFileBeside WriteBmpFileBeside(const std::string& fileName, int width, int hei
     return file.Closed();
 }
 
+void WriteWholeFile(const std::string& fileName, const std::string& bytes)
+{
+    const std::filesystem::path target = FullName(fileName);
+    CheckReplaceable(target);
+    TemporaryFile file(target);
+    // writev takes its pieces as writable; nothing is written to them.
+    WriteAll(file, {iovec{const_cast<char*>(bytes.data()), bytes.size()}, iovec{nullptr, 0}});
+    file.Closed().MoveIntoPlace();
+}
+
 }  // namespace dib

@@ -53,4 +53,8 @@ void WriteBmpFile(const std::string& fileName, int width, int height, const std:
 // put in place in the order of their names.
 BmpFileBeside WriteBmpFileBeside(const std::string& fileName, int width, int height, const std::uint8_t* pixels);
 
+// Any other file beside the frames, written as they are: complete under its name or not there at
+// all. Raises BmpFileError.
+void WriteWholeFile(const std::string& fileName, const std::string& bytes);
+
 }  // namespace dib
