@@ -23,7 +23,8 @@ const std::string kExamples = R"(Examples:
   avi2bmp --every 10 movie.avi             frames 1, 11, 21, ...
   avi2bmp --all movie.avi                  every frame: 00001.bmp ... 10500.bmp for 10500 frames
   avi2bmp --list --every 10 movie.avi      which frame each file would hold, and when
-  avi2bmp --from 90.367 --to 90.367 movie.avi   the one frame on view then
+  avi2bmp --from 90.334 --to 90.334 movie.avi
+                                           the one frame on view at 90.334 s, as --list gives it
   avi2bmp phone.mp4 clip.mkv               ~/phone/0001.bmp ..., ~/clip/0001.bmp ...
 )";
 
@@ -70,14 +71,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
         ->type_name("N");
     app.add_flag("-a,--all", arguments.frames.all,
                  "Every chosen frame, not at most " + kMostFiles + ", in names of one width");
-    CLI::Option* list =
-        app.add_flag("-l,--list", arguments.list,
-                     "Write no file: list the frames chosen, a line each, tab-separated: the file each is written "
-                     "to, its number, its time as --from takes it, key frame (1 or 0), picture type (I, P, B; - "
-                     "where unknown without decoding), and whether the file holds its own picture, repeats the "
-                     "one before or is not written");
-    app.add_flag("--table", arguments.table, "With the frames, that list as frames.tsv in their folder")
-        ->excludes(list);
+    app.add_flag("-l,--list", arguments.list,
+                 "Write no file: list the frames chosen, one tab-separated line a file: its name, the frame's "
+                 "number, its time as --from takes it, key frame, picture type, and whether the file holds its own "
+                 "picture (avi2bmp(1) tells more)");
+    app.add_flag("--table", arguments.table, "With the frames, that list as frames.tsv in their folder");
     app.footer(kExamples);
     app.add_option("VIDEO", arguments.videos, "Video files to convert: AVI, MP4, MOV, MKV, WebM, MPEG-TS, ...")
         ->required();
@@ -86,6 +84,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments)
         app.parse(argc, argv);
         if (arguments.output && arguments.output->empty())
             throw CLI::ValidationError("--output", "needs a folder name");
+        if (arguments.table && arguments.list)
+            throw CLI::ValidationError("--table", "writes the list beside the frames; --list writes none");
         if (arguments.output && arguments.list)
             throw CLI::ValidationError("--output", "names where frames go; --list writes none");
         if (arguments.output && arguments.videos.size() > 1)

@@ -61,8 +61,13 @@ TEST_F(Avi2bmpTest, OutputNamesTheFolderOfASingleVideo)
 // The videos named need not exist: nothing is opened before the command line is understood.
 TEST_F(Avi2bmpTest, UsageErrorsEndWithStatusTwoAndConvertNothing)
 {
-    const std::vector<std::vector<std::string>> usages{
-        {}, {"--output", "x", "a.avi", "b.avi"}, {"--output", "", "a.avi"}, {"--frobnicate", "a.avi"}, {"--output"}};
+    const std::vector<std::vector<std::string>> usages{{},
+                                                       {"--output", "x", "a.avi", "b.avi"},
+                                                       {"--output", "", "a.avi"},
+                                                       {"--frobnicate", "a.avi"},
+                                                       {"--output"},
+                                                       {"--list", "--table", "a.avi"},
+                                                       {"--list", "--output", "x", "a.avi"}};
     for (const std::vector<std::string>& arguments : usages) {
         const CommandResult run = Run(arguments);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
