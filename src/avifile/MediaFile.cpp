@@ -2,6 +2,7 @@
 
 #include "DibConverter.h"
 #include "DisplayRotation.h"
+#include "ForeseenFrames.h"
 #include "FrameDecoder.h"
 #include "HeldFrame.h"
 #include "MediaPackets.h"
@@ -172,9 +173,23 @@ const DisplayRotation& MediaVideo::Rotation() const { return *conversion_->Rotat
 
 bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
-bool MediaVideo::PacketsDamaged() const { return packets_->Demuxer().Damaged(); }
+bool MediaVideo::PacketsTellFrames()
+{
+    const MediaDemuxer& packets = packets_->Demuxer();
+    // Every frame foreseen has its time: none lies before the first key frame, which the
+    // decoder would not give.
+    if (!packets.Ordered() || packets.Damaged() || packets.Timestamps().empty() ||
+        packets.Timestamps().size() != static_cast<std::size_t>(packets.FrameCount()) ||
+        KeyFramesOf(packets_->Parameters().codec_id) == KeyFrames::Unforeseen)
+        return false;
+    const AVFrame* first = decoder_->FrameAt(0);
+    return first && first->pts == packets.Timestamps().front();
+}
 
-bool MediaVideo::KeyFrameAt(int position) const { return packets_->Demuxer().KeyFrameAt(position); }
+bool MediaVideo::KeyFrameAt(int position) const
+{
+    return KeyFramesOf(packets_->Parameters().codec_id) == KeyFrames::Every || packets_->Demuxer().KeyFrameAt(position);
+}
 
 std::int64_t MediaVideo::Duration() const
 {

@@ -67,11 +67,11 @@ public:
     // turn, as the ffmpeg command then writes them unturned too): its clockwise degrees.
     std::optional<int> UnturnedDegrees() const;
     int TimeGoesBackAt() const;
-    // Whether a packet was damaged or cut short, or reading them ended in a failure: the decoder
-    // may then give fewer frames, or others, than the packets foresee.
-    bool PacketsDamaged() const;
-    // Where times are in order: whether the packet of the frame at position is marked a key
-    // frame.
+    // Whether the packets tell the frames the decoder gives, without decoding: their times are
+    // in order, none was damaged or cut short and reading them did not fail, no picture comes
+    // before the first key frame, the codec's packets tell its pictures and key frames, and the
+    // first frame decoded is the first foreseen. Where they do, whether the frame at position is a key frame.
+    bool PacketsTellFrames();
     bool KeyFrameAt(int position) const;
     // Where times are in order: each position's time, in nanoseconds from the first frame's,
     // and when the last frame's time on view ends.

@@ -2,6 +2,7 @@
 
 #include "AviPackets.h"
 #include "Demuxer.h"
+#include "ForeseenFrames.h"
 #include "DibConverter.h"
 #include "FileStart.h"
 #include "HeldFrame.h"
@@ -395,11 +396,13 @@ bool AVIStreamChunkInfo(PAVISTREAM stream, long position, AVICHUNKINFO* info)
     if (!stream || !stream->video || !info || position < 0) return false;
     const AviPackets& packets = *stream->video->packets;
     const Demuxer& chunks = packets.Chunks();
-    if (packets.PaletteMayChange() || !chunks.Indexed()) return false;
+    const KeyFrames keyFrames = KeyFramesOf(packets.Parameters().codec_id);
+    if (packets.PaletteMayChange() || !chunks.Indexed() || keyFrames == KeyFrames::Unforeseen) return false;
     const std::int64_t timestamp = packets.FirstTimestamp() + position;
     const auto picture = chunks.PictureChunkFor(timestamp);
     info->picturePosition = picture ? static_cast<long>(*picture - packets.FirstTimestamp()) : -1;
-    info->keyFrame = picture == timestamp && chunks.KeyFrameAtOrBefore(timestamp) == timestamp;
+    info->keyFrame =
+        picture == timestamp && (keyFrames == KeyFrames::Every || chunks.KeyFrameAtOrBefore(timestamp) == timestamp);
     return true;
 }
 

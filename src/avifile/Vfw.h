@@ -236,8 +236,9 @@ long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position);
 // What the file's index tells of the chunk at position (from 0) without decoding it: whether it
 // is marked a key frame, and the position whose picture it shows: its own, or for an empty
 // chunk the last one before it that carries data, -1 where only empty chunks come first.
-// False where only decoding can tell: without an index in the file, or where the palette may
-// change.
+// False where only decoding can tell: without an index in the file, where the palette may
+// change, and for codecs whose packets alone do not tell their pictures (a screen capture's
+// chunk may bring none) or their key frames as the decoder marks them.
 struct AVICHUNKINFO {
     bool keyFrame;
     long picturePosition;

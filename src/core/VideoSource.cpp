@@ -240,17 +240,17 @@ bool VideoSource::List(const ChosenFrames& frames, int files, const StopAsked& s
     return ListedByDecoding(frames, files, stopAsked, list, fault);
 }
 
-// Another container's packets tell every frame where their times are in order and none of them
-// is damaged; an AVI file's index where it lists the stream's chunks, and where the first that
-// carries data is a key frame, so that no picture before one is lost.
-bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList& list) const
+// Another container's packets tell every frame where MediaVideo::PacketsTellFrames says so; an
+// AVI file's index where it tells its chunks (AVIStreamChunkInfo), and where the first that
+// carries data is a key frame that decodes to its own picture, so that no picture before one
+// is lost. Picture types are left to decoding.
+bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList& list)
 {
     if (media_) {
-        if (!media_->TimesInOrder() || media_->PacketsDamaged()) return false;
+        if (!media_->PacketsTellFrames()) return false;
         for (int file = 0; file < files && frames.PositionOf(file) < timeline_.count; ++file) {
             const int position = frames.PositionOf(file);
-            const bool key = media_->KeyFrameAt(position);
-            list.frames.push_back({position, ListedFrame::Picture::Own, key, key ? 'I' : '-'});
+            list.frames.push_back({position, ListedFrame::Picture::Own, media_->KeyFrameAt(position)});
         }
         return true;
     }
@@ -266,14 +266,13 @@ bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList
     } else {
         picture = first;
     }
-    if (!picture.keyFrame) return false;
+    if (!picture.keyFrame || !DecodesToItsOwnPicture(picture.picturePosition)) return false;
     const ChosenFrames chunks = Positions(frames);
     for (int file = 0; file < files; ++file) {
         const long chunk = chunks.PositionOf(file);
         AVICHUNKINFO info{};
         if (!AVIStreamChunkInfo(stream, chunk, &info)) return false;
-        ListedFrame listed{frames.PositionOf(file), ListedFrame::Picture::Own, info.keyFrame,
-                           info.keyFrame ? 'I' : '-'};
+        ListedFrame listed{frames.PositionOf(file), ListedFrame::Picture::Own, info.keyFrame};
         if (info.picturePosition != chunk) {
             listed = {listed.position,
                       info.picturePosition < 0 ? ListedFrame::Picture::None : ListedFrame::Picture::Repeat};
@@ -281,6 +280,18 @@ bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList
         list.frames.push_back(listed);
     }
     return true;
+}
+
+// An AVI chunk's picture, decoded by a reader of its own: a decoder may give its first picture
+// only some chunks on.
+bool VideoSource::DecodesToItsOwnPicture(long chunk) const
+{
+    VideoFault unused;  // decoding tells then
+    const std::unique_ptr<FrameReader> reader = FrameReader::Open(path_, 1, unused);
+    if (!reader) return false;
+    const avifile::DecodedFramePtr decoded = reader->Decode(static_cast<int>(chunk));
+    DECODEDFRAMEINFO info{};
+    return decoded && AVIDecodedFrameInfo(decoded.get(), &info) && info.picturePosition == chunk;
 }
 
 // As a conversion on one CPU decodes them: one reader, each frame in turn.

@@ -88,7 +88,8 @@ private:
     // The positions in the stream of the frames chosen: AVI chunks, where a frame spans several.
     ChosenFrames Positions(const ChosenFrames& frames) const;
     ReadersWanted PrepareRuns(const ChosenFrames& frames, int files);
-    bool ListedByIndex(const ChosenFrames& frames, int files, FrameList& list) const;
+    bool ListedByIndex(const ChosenFrames& frames, int files, FrameList& list);
+    bool DecodesToItsOwnPicture(long chunk) const;
     bool ListedByDecoding(const ChosenFrames& frames, int files, const StopAsked& stopAsked, FrameList& list,
                           VideoFault& fault);
 

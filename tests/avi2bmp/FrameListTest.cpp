@@ -22,9 +22,9 @@ struct ListedVideo {
     const char* video;
     std::string make;  // ffmpeg's arguments before the file's name; empty for one of our writer's
     void (*write)(const std::string& path);  // for those
-    // Whether the container tells every frame, so that nothing is decoded and picture types,
-    // but for key frames', are not known.
-    bool told;
+    // Whether the list gives the types of predicted pictures (P, B): only where it decodes, the
+    // container not telling every frame, and the codec types its pictures.
+    bool typesPredicted = false;
 };
 void PrintTo(const ListedVideo& video, std::ostream* out) { *out << video.name; }
 
@@ -48,25 +48,28 @@ void WriteLateAvi(const std::string& path)
 const std::vector<ListedVideo>& Videos()
 {
     static const std::vector<ListedVideo> videos{
-        {"MotionJpegAvi", "steady.avi", std::string(kSource) + " -frames:v 30 -c:v mjpeg", nullptr, true},
-        {"HalfMillisecondFrames", "fast.avi", "", WriteFastAvi, true},
+        {"MotionJpegAvi", "steady.avi", std::string(kSource) + " -frames:v 30 -c:v mjpeg", nullptr},
+        {"HalfMillisecondFrames", "fast.avi", "", WriteFastAvi},
+        // Its decoder marks every picture a key frame, where the index marks one in five.
+        {"DecoderMarksEveryPictureKey", "msvideo1.avi", std::string(kSource) + " -frames:v 20 -c:v msvideo1 -g 5",
+         nullptr},
         {"VariableRateWithBFrames", "variable.mp4",
          "-f lavfi -i testsrc2=size=96x64:rate=25,setpts='N*N*0.01/TB+N/25/TB' -frames:v 30 -fps_mode passthrough "
          "-c:v libx264 -bf 2 -g 10",
-         nullptr, true},
-        {"TurnedQuarter", "turned.mp4", "-i variable.mp4 -c copy -metadata:s:v rotate=90", nullptr, true},
+         nullptr},
+        {"TurnedQuarter", "turned.mp4", "-i variable.mp4 -c copy -metadata:s:v rotate=90", nullptr},
         // The AVI muxer fills a gap in the timestamps with empty chunks.
         {"AviWithEmptyChunks", "gaps.avi",
-         std::string(kSource) + ",setpts='(N+floor(N/4))/25/TB' -frames:v 12 -fps_mode passthrough -c:v mjpeg", nullptr,
-         true},
-        {"AviStartingWithEmptyChunks", "late.avi", "", WriteLateAvi, true},
+         std::string(kSource) + ",setpts='(N+floor(N/4))/25/TB' -frames:v 12 -fps_mode passthrough -c:v mjpeg",
+         nullptr},
+        {"AviStartingWithEmptyChunks", "late.avi", "", WriteLateAvi},
         {"Vp9WithHiddenFrames", "hidden.webm",
          std::string(kSource) + " -frames:v 30 -c:v libvpx-vp9 -g 10 -auto-alt-ref 1 -lag-in-frames 8 "
                                 "-fflags +bitexact",
-         nullptr, true},
+         nullptr},
         // Cut off in its data, its index ahead of it: the decoder tells where its frames end.
         {"CutOff", "cut.mp4", std::string(kSource) + " -frames:v 40 -c:v libx264 -g 12 -movflags +faststart", nullptr,
-         false},
+         true},
     };
     return videos;
 }
@@ -182,7 +185,7 @@ TEST_P(FrameList, AgreesWithTheFfmpegCommandsFrames)
     ASSERT_FALSE(theirs.empty());
     std::size_t own = 0;
     std::optional<double> firstOwn;
-    bool decodedTypes = false;
+    bool decodedTypes = false;  // of predicted pictures
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -209,7 +212,7 @@ TEST_P(FrameList, AgreesWithTheFfmpegCommandsFrames)
         EXPECT_LT(time, expected + 1e-3 + 1e-6) << row.time;
     }
     EXPECT_EQ(own, theirs.size());
-    EXPECT_EQ(decodedTypes, !GetParam().told) << "decoded, so that the types of predicted pictures are known";
+    EXPECT_EQ(decodedTypes, GetParam().typesPredicted);
 }
 
 // The time listed for a frame, given as --from and --to, chooses that frame alone: its file holds
@@ -270,7 +273,7 @@ TEST_F(FrameListing, ListsTheFilesOfTheChoiceForEachVideo)
     const CommandResult several = Run({"--list", "--to", "2", "movie.avi", "notes.avi", "odd\x1bname.avi"});
     EXPECT_EQ(several.status, 1);
     // Frames 1/600 s apart, as the ffmpeg command's AVI files have them at most.
-    const std::string firstTwo = "0001.bmp\t1\t0.000\t1\tI\town\n0002.bmp\t2\t0.002\t1\tI\town\n";
+    const std::string firstTwo = "0001.bmp\t1\t0.000\t1\t-\town\n0002.bmp\t2\t0.002\t1\t-\town\n";
     EXPECT_EQ(several.out, kHeader + "\n# movie.avi\n" + firstTwo + "# notes.avi\n# odd\\x1Bname.avi\n" + firstTwo);
     EXPECT_EQ(several.err, "avi2bmp: notes.avi: cannot open: Invalid data found when processing input\n");
 }
