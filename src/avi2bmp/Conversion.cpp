@@ -109,10 +109,7 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
         handed.noneRead = true;
     } else if (files > 0 && unreadable.Count() == handed.files) {
         result.outcome = ConversionResult::Outcome::Failed;
-        const int none = handed.files == 0 ? files : handed.files;
-        result.error = none == 1 ? "its one frame could not be read"
-                                 : "none of its " + std::to_string(none) + " frames could be read";
-        if (const std::string cause = CauseOf(source.LastFrameFault()); !cause.empty()) result.error += ": " + cause;
+        result.error = NoneReadText(handed.files == 0 ? files : handed.files, source.LastFrameFault());
         handed.noneRead = true;
     }
     return handed;

@@ -50,3 +50,11 @@ std::string Described(const VideoFault& fault)
     }
     return WithCause("failed", fault);
 }
+
+std::string NoneReadText(int frames, const VideoFault& lastFault)
+{
+    std::string text = frames == 1 ? "its one frame could not be read"
+                                   : "none of its " + std::to_string(frames) + " frames could be read";
+    if (const std::string cause = CauseOf(lastFault); !cause.empty()) text += ": " + cause;
+    return text;
+}

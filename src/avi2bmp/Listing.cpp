@@ -1,5 +1,6 @@
 #include "Listing.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "FaultText.h"
@@ -71,6 +72,10 @@ Listing ListFrames(const std::string& video, const FrameChoice& choice, int cpus
         listing.error = "its frames end before frame " + std::to_string(chosen.frames.first + 1);
         return listing;
     }
+    if (std::none_of(list.frames.begin(), list.frames.end(),
+                     [](const ListedFrame& frame) { return frame.picture == ListedFrame::Picture::Own; }))
+        return Failed(
+            NoneReadText(list.frames.empty() ? files : static_cast<int>(list.frames.size()), source->LastFrameFault()));
     const int digits = FrameNameDigitsFor(files, choice);
     for (std::size_t file = 0; file < list.frames.size(); ++file)
         listing.rows += Row(list.frames[file], static_cast<int>(file), digits, timeline);
