@@ -182,8 +182,14 @@ bool MediaVideo::PacketsTellFrames()
         packets.Timestamps().size() != static_cast<std::size_t>(packets.FrameCount()) ||
         KeyFramesOf(packets_->Parameters().codec_id) == KeyFrames::Unforeseen)
         return false;
-    const AVFrame* first = decoder_->FrameAt(0);
-    return first && first->pts == packets.Timestamps().front();
+    // The first two frames decoded are the first two foreseen: a stream of fields, each in a
+    // packet of its own, gives a frame for two of them.
+    const std::vector<std::int64_t>& foreseen = packets.Timestamps();
+    for (std::size_t position = 0; position < std::min<std::size_t>(foreseen.size(), 2); ++position) {
+        const AVFrame* frame = decoder_->FrameAt(static_cast<std::int64_t>(position));
+        if (!frame || frame->pts != foreseen[position] || !packets.Ordered()) return false;
+    }
+    return true;
 }
 
 bool MediaVideo::KeyFrameAt(int position) const

@@ -70,7 +70,7 @@ public:
     // Whether the packets tell the frames the decoder gives, without decoding: their times are
     // in order, none was damaged or cut short and reading them did not fail, no picture comes
     // before the first key frame, the codec's packets tell its pictures and key frames, and the
-    // first frame decoded is the first foreseen. Where they do, whether the frame at position is a key frame.
+    // first frames decoded are the first foreseen. Where they do, whether the frame at position is a key frame.
     bool PacketsTellFrames();
     bool KeyFrameAt(int position) const;
     // Where times are in order: each position's time, in nanoseconds from the first frame's,
