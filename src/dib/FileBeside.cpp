@@ -52,7 +52,8 @@ bool UnnamedFilesNameable()
 std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // How a file system without unnamed files refuses them; a kernel before 3.11 takes the flag for
-// one it does not know and answers as for the folder itself.
+// one it does not know and answers as for the folder itself. A folder that truly is not there
+// is said all the same, by the open of a hidden file that follows.
 bool RefusesUnnamedFiles(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
