@@ -151,7 +151,8 @@ int main(int argc, char** argv)
     if (const auto status = ParseArguments(argc, argv, arguments)) return *status;
     CatchInterrupts();
     // Past a file-size limit (ulimit -f) a write then fails and is said with its cause, and the file
-    // in hand is removed, where the signal would end the run with a temporary file left behind.
+    // in hand is removed, where the signal would end the run without a word (and, where the file
+    // system makes no unnamed files, with the file in hand left under its hidden name).
     std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     if (arguments.list) {

@@ -20,7 +20,7 @@ public:
         int turn;  // from 0, in the order the frames were queued
         int index;  // the frame file's number, from 0
         std::string name;  // as the fault names it
-        std::optional<dib::BmpFileBeside> written;  // none when it failed
+        std::optional<dib::FileBeside> written;  // none when it failed
         std::exception_ptr failure;  // why it could not be written
     };
 

@@ -1,5 +1,7 @@
 #include "FrameNames.h"
 
+#include "FolderInUse.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -51,6 +53,10 @@ int FrameNameDigits(int files)
     return std::max(digits, 4);
 }
 
+OutputFolder::OutputFolder() = default;
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept = default;
+OutputFolder::~OutputFolder() = default;
+
 OutputFolder MakeOutputFolder(const std::string& folder, bool withParents)
 {
     OutputFolder result;
@@ -61,7 +67,10 @@ OutputFolder MakeOutputFolder(const std::string& folder, bool withParents)
     std::error_code error;
     result.made = withParents ? std::filesystem::create_directories(folder, error)
                               : std::filesystem::create_directory(folder, error);
-    if (std::error_code unused; std::filesystem::is_directory(folder, unused)) return result;
+    if (std::error_code unused; std::filesystem::is_directory(folder, unused)) {
+        result.inUse = std::make_unique<dib::FolderInUse>(folder);
+        return result;
+    }
     result.made = false;
     if (!error) error = std::make_error_code(std::errc::file_exists);
     result.error = error.message();

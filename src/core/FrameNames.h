@@ -1,7 +1,12 @@
 #pragma once
 // Where a video's frames go and what their files are called, the same for the window and the
 // converter.
+#include <memory>
 #include <string>
+
+namespace dib {
+class FolderInUse;
+}
 
 // At most this many frame files are written for the window: 0001.bmp to 0999.bmp.
 constexpr int kMaxFrameFiles = 999;
@@ -18,11 +23,20 @@ std::string FrameFileName(int index, int digits = 4);
 int FrameNameDigits(int files);
 
 struct OutputFolder {
+    OutputFolder();
+    OutputFolder(OutputFolder&& other) noexcept;
+    ~OutputFolder();
+
     bool made = false;  // this call made it
     std::string error;  // why it is not there, in the system's words; empty when it is there
+    // Held while the frames are written into it, so that no other run takes the files this one
+    // has in hand for those of a run that was stopped.
+    std::unique_ptr<dib::FolderInUse> inUse;
 };
-// Makes the folder for a video's frames unless it is there. The window's folder lies one level
-// under the home folder, so its parent must be there; withParents makes the folders above too.
+// Makes the folder for a video's frames unless it is there, and holds it: the hidden files that
+// runs stopped part-way left there go, unless another run is writing into it. The window's
+// folder lies one level under the home folder, so its parent must be there; withParents makes
+// the folders above too.
 OutputFolder MakeOutputFolder(const std::string& folder, bool withParents);
 // A folder made for a video that turned out unreadable goes again, unless something has been
 // put into it meanwhile: removing a folder takes it only while it is empty.

@@ -429,6 +429,27 @@ TEST_F(ExportTest, AnExistingFolderKeepsTheFilesTheExportDoesNotWrite)
     EXPECT_EQ(Form1->FileListBox1->Count(), 150);
 }
 
+// A run stopped part-way (a kill, a power cut) may have left a frame file beside its place under
+// a hidden name; the export removes such files, and no other file however like them.
+TEST_F(ExportTest, WhatAStoppedRunLeftGoesAndNothingElse)
+{
+    const fs::path movie = home_ / "movie";
+    fs::create_directory(movie);
+    for (const char* leftover : {".0002.bmp.31337.0.tmp", ".0120.bmp.31337.7.tmp"})
+        std::ofstream(movie / leftover) << "part of a file";
+    const std::vector<std::string> others{"notes.txt", ".notes.txt.12.3.tmp", ".0002.bmp.12.x.tmp", ".0002.bmp.tmp",
+                                          "0002.bmp.12.3.tmp"};
+    for (const std::string& name : others) std::ofstream(movie / name) << "mine";
+    fs::create_directory(movie / ".0003.bmp.12.3.tmp");
+    MakeVideo(folder_ / "movie.avi", 2, 2, 4);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{Saved("movie")});
+    std::vector<std::string> left = Numbered(1, 4);
+    left.insert(left.end(), others.begin(), others.end());
+    left.push_back(".0003.bmp.12.3.tmp");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FilesIn(movie), left);
+}
+
 TEST_F(ExportTest, TheListShowsTheNewFilesEvenWhenItShowedTheFolderAlready)
 {
     fs::create_directory(home_ / "movie");

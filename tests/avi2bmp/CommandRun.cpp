@@ -1,14 +1,22 @@
 #include "CommandRun.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 extern char** environ;
@@ -60,8 +68,46 @@ bool MountSmallDisk(const char* folder, const char* options)
            ::mount("tmpfs", folder, "tmpfs", 0, options) == 0;
 }
 
+#if defined(__x86_64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+#error "no seccomp architecture for this machine"
+#endif
+
+// Where the low half of a system call's argument lies, the half that holds open's flags.
+constexpr std::uint32_t LowHalfOf(std::size_t argument)
+{
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + argument * sizeof(std::uint64_t) +
+                                      (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0));
+}
+
+// A filter on the process's system calls, kept by the program it becomes: openat (the one call
+// the C library opens files with) asking for an unnamed file fails as where the file system
+// makes none.
+bool RefuseUnnamedFiles()
+{
+    constexpr std::uint32_t kUnnamedBit = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, LowHalfOf(2)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamedBit, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
 bool ApplyLimits(const CommandLimits& limits, const char* diskOptions)
 {
+    if (limits.noUnnamedFiles && !RefuseUnnamedFiles()) return false;
     if (limits.fileSize) {
         const rlimit size{*limits.fileSize, *limits.fileSize};
         // As a shell's ulimit leaves it: the signal would end the command unless it ignores it itself.
@@ -114,7 +160,7 @@ Avi2bmpRun::Avi2bmpRun(const std::vector<std::string>& arguments, const std::str
 
 Avi2bmpRun::~Avi2bmpRun()
 {
-    if (pid_ > 0) {
+    if (pid_ > 0 && !ended_) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -122,6 +168,15 @@ Avi2bmpRun::~Avi2bmpRun()
 }
 
 void Avi2bmpRun::Signal(int signal) const { ::kill(pid_, signal); }
+
+bool Avi2bmpRun::Pause()
+{
+    Signal(SIGSTOP);
+    int status = 0;
+    if (::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status)) return true;
+    ended_ = status;
+    return false;
+}
 
 // The terminal reports an error once the command's side is closed by its end.
 CommandResult Avi2bmpRun::Wait()
@@ -137,8 +192,8 @@ CommandResult Avi2bmpRun::Wait()
                 break;
         }
     }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    int status = ended_.value_or(0);
+    if (!ended_) ::waitpid(pid_, &status, 0);
     pid_ = -1;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = ReadAll(out_.get());

@@ -25,6 +25,9 @@ struct CommandLimits {
     // own: it fills up as a full disk does and goes away with the command, files and all.
     std::string smallDisk;
     std::size_t smallDiskBytes = 0;
+    // The system refuses the command unnamed files (an open with O_TMPFILE), as a file system
+    // without them (NFS, FAT, most of FUSE) does: EOPNOTSUPP.
+    bool noUnnamedFiles = false;
 };
 
 // The status of a run whose limits the system refused to set (mounting without the right to).
@@ -42,6 +45,9 @@ public:
     Avi2bmpRun& operator=(const Avi2bmpRun&) = delete;
 
     void Signal(int signal) const;
+    // Holds the command still (SIGSTOP), returning once it is; SIGCONT lets it go on. False when
+    // it had ended already.
+    bool Pause();
     // Waits for the end of the run.
     CommandResult Wait();
 
@@ -52,6 +58,7 @@ private:
     using File = std::unique_ptr<std::FILE, FileClose>;
 
     pid_t pid_ = -1;
+    std::optional<int> ended_;  // the wait status, once the process ended and was waited for
     File out_;
     File err_;
     int terminal_ = -1;  // the terminal's master side, when standard error is one

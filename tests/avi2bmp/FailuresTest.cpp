@@ -2,14 +2,13 @@
 // video, frame files that cannot be written, a full disk, and an interrupt.
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "Avi2bmpFixture.h"
 #include "AviWriter.h"
+#include "FileWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -200,9 +199,7 @@ TEST_P(Interrupts, LeaveOnlyCompleteFrameFiles)
                                    " " + interrupt.video));
     const std::size_t fileSize = 54 + 320 * 3 * 240;
     Avi2bmpRun run({interrupt.video, interrupt.video}, home_.string());
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(home_ / "movie" / "0002.bmp") && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::yield();
+    EXPECT_TRUE(AwaitNewFile(home_ / "movie" / "0002.bmp"));
     run.Signal(interrupt.signal);
     const CommandResult result = run.Wait();
 
