@@ -166,7 +166,7 @@ bool IsLeftBeside(std::string_view name)
         if (dot == std::string_view::npos || !AllDigits(name.substr(dot + 1))) return false;
         name = name.substr(0, dot);
     }
-    return name.size() > 4 && name.ends_with(".bmp");
+    return (name.size() > 4 && name.ends_with(".bmp")) || name == "frames.tsv";
 }
 
 }  // namespace dib

@@ -43,8 +43,8 @@ private:
     UniqueFd fd_;
 };
 
-// Whether name (without folder) is one FileBeside gives a file beside a BMP file: what a run
-// stopped before it was moved into place left.
+// Whether name (without folder) is one FileBeside gives a file beside a BMP file, or beside the
+// list of frames (frames.tsv): what a run stopped before it was moved into place left.
 bool IsLeftBeside(std::string_view name);
 
 }  // namespace dib

@@ -234,8 +234,9 @@ TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
         all.push_back(Videos() + "/" + video);
         return all;
     };
-    // The names a file beside a frame file has: "." + its name + "." + process + "." + serial + ".tmp".
-    const std::regex hiddenName(R"(\.[0-9]{4}\.bmp\.[0-9]+\.[0-9]+\.tmp)");
+    // The names a file beside a frame file, or the list of frames, has: "." + its name + "." +
+    // process + "." + serial + ".tmp".
+    const std::regex hiddenName(R"(\.([0-9]{4}\.bmp|frames\.tsv)\.[0-9]+\.[0-9]+\.tmp)");
     const auto hiddenFiles = [&] {
         std::vector<std::string> names;
         for (const std::string& name : FilesIn(folder))
@@ -258,15 +259,15 @@ TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
     ASSERT_FALSE(inHand.empty());
 
     // Beside them, what a run killed part-way left, and what others made that only looks so.
-    const std::string leftover = ".0150.bmp.4194304.0.tmp";
-    WriteFile(folder / leftover, Bytes(5, 'k'));
+    const std::vector<std::string> leftovers{".0150.bmp.4194304.0.tmp", ".frames.tsv.4194304.1.tmp"};
+    for (const std::string& leftover : leftovers) WriteFile(folder / leftover, Bytes(5, 'k'));
     const std::vector<std::string> others{"notes.txt",     ".notes.txt.12.3.tmp", ".0150.bmp.12.x.tmp",
                                           ".0150.bmp.tmp", "0150.bmp.12.3.tmp",   ".0150.bmp.12.3.tmp.old"};
     for (const std::string& name : others) WriteFile(folder / name, Bytes(3, 'u'));
     fs::create_directory(folder / ".0151.bmp.12.3.tmp");
     fs::create_symlink("notes.txt", folder / ".0152.bmp.12.3.tmp");
     std::vector<std::string> kept = inHand;
-    kept.push_back(leftover);
+    kept.insert(kept.end(), leftovers.begin(), leftovers.end());
     std::sort(kept.begin(), kept.end());
 
     const CommandResult second = RunAvi2bmp(with("earlier.avi"), home_.string());
@@ -275,7 +276,7 @@ TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
     first.Signal(SIGCONT);
     const CommandResult firstEnded = first.Wait();
     EXPECT_EQ(firstEnded.status, 0) << firstEnded.err;  // its files in hand were there to put in place
-    EXPECT_EQ(hiddenFiles(), std::vector<std::string>{leftover});
+    EXPECT_EQ(hiddenFiles(), leftovers);
 
     const CommandResult alone = RunAvi2bmp(with("movie.avi"), home_.string());
     EXPECT_EQ(alone.status, 0) << alone.err;
