@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -225,6 +224,27 @@ INSTANTIATE_TEST_SUITE_P(Stops, StoppedRun,
 // takes none of the first one's files in hand for a stopped run's, though they lie under hidden
 // names of the same kind, and a run that has the folder to itself removes what a stopped run
 // left, and nothing else.
+bool Digits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The names a file beside a frame file, or the list of frames, has: "." + its name + "." +
+// process + "." + serial + ".tmp". Matched by hand: std::regex's groups set off g++ 12's
+// uninitialised-use warnings in the sanitizers' build.
+bool HiddenBeside(const std::string& name)
+{
+    const std::string end = ".tmp";
+    if (!name.starts_with('.') || !name.ends_with(end)) return false;
+    std::string rest = name.substr(1, name.size() - 1 - end.size());
+    for (int number = 0; number < 2; ++number) {
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string::npos || !Digits(rest.substr(dot + 1))) return false;
+        rest.resize(dot);
+    }
+    return rest == "frames.tsv" || (rest.size() == 8 && rest.ends_with(".bmp") && Digits(rest.substr(0, 4)));
+}
+
 TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
 {
     const fs::path folder = folder_ / "movie";
@@ -234,14 +254,10 @@ TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
         all.push_back(Videos() + "/" + video);
         return all;
     };
-    // The names a file beside a frame file, or the list of frames, has: "." + its name + "." +
-    // process + "." + serial + ".tmp".
-    const std::regex hiddenName(R"(\.([0-9]{4}\.bmp|frames\.tsv)\.[0-9]+\.[0-9]+\.tmp)");
     const auto hiddenFiles = [&] {
         std::vector<std::string> names;
         for (const std::string& name : FilesIn(folder))
-            if (std::regex_match(name, hiddenName) && fs::is_regular_file(fs::symlink_status(folder / name)))
-                names.push_back(name);
+            if (HiddenBeside(name) && fs::is_regular_file(fs::symlink_status(folder / name))) names.push_back(name);
         return names;
     };
 
