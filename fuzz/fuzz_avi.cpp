@@ -2,6 +2,7 @@
 // first frames. An open either gives a usable video stream or says why not, and a frame either
 // arrives, written within the frame's memory, or leaves that memory as it was.
 #include "AviVideo.h"
+#include "FrameSideLimit.h"
 #include "MemoryFile.h"
 #include "Require.h"
 
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const AviVideo& video = *opening.video;
     Require(opening.fault == TOpenFault::None, "an open video has no fault");
-    Require(video.width > 0 && video.width <= 16384 && video.height > 0 && video.height <= 16384,
+    Require(video.width > 0 && video.width <= avifile::kMaxFrameSide && video.height > 0 &&
+                video.height <= avifile::kMaxFrameSide,
             "an open video has a frame size within the limits");
 
     FrameBuffer frame(video.width, video.height);

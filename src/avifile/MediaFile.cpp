@@ -3,6 +3,7 @@
 #include "DibConverter.h"
 #include "DisplayRotation.h"
 #include "FrameDecoder.h"
+#include "FrameSideLimit.h"
 #include "HeldFrame.h"
 #include "MediaPackets.h"
 
@@ -16,8 +17,6 @@ extern "C" {
 namespace avifile {
 
 namespace {
-
-constexpr int kMaxFrameSide = 16384;
 
 // Damaged files make FFmpeg's demuxers and decoders complain at length; our callers learn of
 // failures from our results.
