@@ -248,11 +248,17 @@ TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
 TEST_F(ContainersTest, FailuresNameTheirCause)
 {
     std::ofstream("notes.mp4") << "not a video at all";
+    // Known for MP4 by its first box, which is all it holds: the demuxer fails on the header.
+    std::ofstream("box.mp4", std::ios::binary) << std::string("\0\0\0\x18"
+                                                              "ftypisom\0\0\x02\0"
+                                                              "isomiso2",
+                                                              24);
     ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac sound.m4a"));
     struct Case {
         std::string video, cause;
     };
     for (const Case& c : std::vector<Case>{{"notes.mp4", "cannot open: Invalid data found when processing input"},
+                                           {"box.mp4", "cannot open: Invalid data found when processing input"},
                                            {"sound.m4a", "no video stream"}}) {
         const CommandResult run = Run({c.video});
         EXPECT_EQ(run.status, 1) << c.video;
