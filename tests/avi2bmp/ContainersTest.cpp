@@ -38,6 +38,11 @@ const std::vector<Video>& Videos()
         {"turned270.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=270"},
         {"long.mp4", std::string(kSource) + " -frames:v 300 -c:v libx264 -bf 3 -g 25"},
         {"long.ts", "-i long.mp4 -c copy"},
+        // A recording in low delay, each picture given as soon as it is decoded, joined to one
+        // whose decoder holds a picture back: the last picture before the join comes twice.
+        {"lowdelay.m2v", std::string(kSource) + " -frames:v 5 -c:v mpeg2video -bf 0 -flags +low_delay"},
+        {"delayed.m2v", std::string(kSource) + " -frames:v 5 -c:v mpeg2video -bf 0"},
+        {"joined.m2v", "-i 'concat:lowdelay.m2v|delayed.m2v' -c copy"},
         {"mp4.avi", "-i bframes.mp4 -c copy -f mp4"},
         // Widths that are no multiple of 16, which the scaler cannot write straight into DIB
         // rows: 480p at 16:9, and 1080 rows turned upright to 1080 columns, as a phone's are.
