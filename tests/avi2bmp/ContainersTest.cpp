@@ -250,6 +250,37 @@ TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
     EXPECT_EQ(whole.err, "");
 }
 
+// MPEG-2 cut off before its first I picture, as a recording that starts part-way through a
+// broadcast: its decoder makes up a grey picture for the first one to lean on, and gives it.
+TEST_F(ContainersTest, AnMpeg2StreamStartingAtAPredictedPictureGivesItsStandIn)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 12 -c:v mpeg2video -bf 2 -g 6 whole.m2v"));
+    const Bytes whole = ReadFile("whole.m2v");
+    const Bytes pictureStart{0, 0, 1, 0};
+    std::vector<Bytes::const_iterator> pictures;
+    for (auto at = whole.begin();
+         (at = std::search(at, whole.end(), pictureStart.begin(), pictureStart.end())) != whole.end(); ++at)
+        pictures.push_back(at);
+    ASSERT_GE(pictures.size(), 3u);
+    struct Case {
+        std::string video;
+        std::size_t dropped;  // pictures: the first I, then a P, in decoding order
+    };
+    for (const Case& c : std::vector<Case>{{"p-first.m2v", 1}, {"b-first.m2v", 2}}) {
+        Bytes cut(whole.begin(), pictures.front());
+        cut.insert(cut.end(), pictures[c.dropped], whole.end());
+        WriteFile(c.video, cut);
+        ASSERT_TRUE(avitest::WritePassthroughFrames(c.video, c.video + ".frames")) << c.video;
+        const std::vector<std::string> theirs = FilesIn(c.video + ".frames");
+        const CommandResult run = Run({"-o", c.video + ".ours", c.video});
+        EXPECT_EQ(run.status, 0) << c.video << ": " << run.err;
+        ASSERT_EQ(FilesIn(c.video + ".ours"), theirs) << c.video;
+        for (const std::string& frame : theirs)
+            EXPECT_EQ(ReadFile(c.video + ".ours/" + frame), ReadFile(c.video + ".frames/" + frame))
+                << c.video << " " << frame;
+    }
+}
+
 TEST_F(ContainersTest, FailuresNameTheirCause)
 {
     std::ofstream("notes.mp4") << "not a video at all";
