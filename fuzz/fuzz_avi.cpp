@@ -1,7 +1,10 @@
 // Arbitrary bytes as an AVI file, opened by the video core's reader, which then decodes its
-// first frames. An open either gives a usable video stream or says why not, and a frame either
-// arrives, written within the frame's memory, or leaves that memory as it was.
+// first frames on one thread, as a reader of those side by side does: FFmpeg's own choice would
+// start a thread a core, and copy the decoder's state into each, for every input. An open either
+// gives a usable video stream or says why not, and a frame either arrives, written within the
+// frame's memory, or leaves that memory as it was.
 #include "AviVideo.h"
+#include "FrameSideLimit.h"
 #include "MemoryFile.h"
 #include "Require.h"
 
@@ -29,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const AviVideo& video = *opening.video;
     Require(opening.fault == TOpenFault::None, "an open video has no fault");
-    Require(video.width > 0 && video.width <= 16384 && video.height > 0 && video.height <= 16384,
+    Require(video.width > 0 && video.width <= avifile::kMaxFrameSide && video.height > 0 &&
+                video.height <= avifile::kMaxFrameSide,
             "an open video has a frame size within the limits");
+    Require(AVIStreamSetDecoderThreads(video.stream.get(), 1), "an open stream takes its decoder's threads");
 
     FrameBuffer frame(video.width, video.height);
     for (int index = 0; index < kFramesRead; ++index) {

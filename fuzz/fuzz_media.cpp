@@ -4,6 +4,7 @@
 // frame handed over has the size the open gave; a frame that cannot be converted leaves the
 // frame's memory as it was; and the decoder gives no more frames than the count foresaw.
 #include "FrameBuffer.h"
+#include "FrameSideLimit.h"
 #include "MediaFile.h"
 #include "MemoryFile.h"
 #include "Require.h"
@@ -18,12 +19,9 @@
 
 namespace {
 
-// The first frames, as many as the count allows; of pictures near the largest the limits allow
-// (a 2 KB WebM's frames of 12727 x 16059 take 2 s each), one, within the fuzzer's time limit for
-// an input.
+// The first frames, as many as the count allows: pictures within the fuzz build's limit on their
+// sides take milliseconds each.
 constexpr int kFramesRead = 8;
-constexpr std::int64_t kLargePicture = 4096 * 4096;
-constexpr int kMaxFrameSide = 16384;
 constexpr std::uint8_t kUntouched = 0xA5;
 
 // What the converter's path met.
@@ -32,7 +30,6 @@ struct Handed {
     int count = 0;
     int framesRead = 0;
     bool unreadable = false;
-    bool largePictures = false;
 };
 
 // The converter's path.
@@ -50,14 +47,13 @@ Handed HandedOver(const std::string& path)
     Require(!fault, "an open video has no fault");
     handed.opened = true;
     const int width = source->Width(), height = source->Height();
-    Require(width > 0 && width <= kMaxFrameSide && height > 0 && height <= kMaxFrameSide,
+    Require(width > 0 && width <= avifile::kMaxFrameSide && height > 0 && height <= avifile::kMaxFrameSide,
             "an open video has a frame size within the limits");
     const FrameTimeline& timeline = source->Timeline();
     Require(std::is_sorted(timeline.times.begin(), timeline.times.end()), "the frames' times never go back");
 
     handed.count = timeline.count;
-    handed.largePictures = static_cast<std::int64_t>(width) * height > kLargePicture;
-    handed.framesRead = std::min(timeline.count, handed.largePictures ? 1 : kFramesRead);
+    handed.framesRead = std::min(timeline.count, kFramesRead);
     const ChosenFrames frames{0, handed.framesRead - 1, 1};
     if (handed.framesRead == 0 || !source->PrepareReaders(frames, handed.framesRead, fault)) return handed;
     const bool finished = source->Decode(
@@ -81,7 +77,7 @@ Handed HandedOver(const std::string& path)
 // frames read, one position further, where the decoder must have ended.
 void CheckBeneathThePipeline(const std::string& path, const Handed& handed)
 {
-    const bool wholeVideo = handed.opened && !handed.largePictures && handed.count < kFramesRead;
+    const bool wholeVideo = handed.opened && handed.count < kFramesRead;
     if (!handed.unreadable && !wholeVideo) return;
     VideoFault fault;
     const std::unique_ptr<avifile::MediaVideo> video = avifile::MediaVideo::Open(path, 1, fault);

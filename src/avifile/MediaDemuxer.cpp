@@ -101,7 +101,7 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
         fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
         return false;
     }
-    ShownFrames shownBy(Stream().codecpar->codec_id);
+    ShownFrames shownBy(*Stream().codecpar);
     struct Shown {
         std::int64_t timestamp;
         std::int64_t duration;

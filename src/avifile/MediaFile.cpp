@@ -4,6 +4,7 @@
 #include "DisplayRotation.h"
 #include "ForeseenFrames.h"
 #include "FrameDecoder.h"
+#include "FrameSideLimit.h"
 #include "HeldFrame.h"
 #include "MediaPackets.h"
 
@@ -17,8 +18,6 @@ extern "C" {
 namespace avifile {
 
 namespace {
-
-constexpr int kMaxFrameSide = 16384;
 
 // Damaged files make FFmpeg's demuxers and decoders complain at length; our callers learn of
 // failures from our results.
@@ -43,20 +42,41 @@ std::int64_t NanosecondsBetween(std::int64_t from, std::int64_t to, AVRational t
     return Saturated((scaled >= 0 ? scaled + half : scaled - half) / timeBase.den);
 }
 
+// The demuxer avformat_open_input picks for the file, found as it finds one (by the name alone
+// for the demuxers that read no file, else from the file's first bytes) but left unopened: some
+// take megabytes of state (FLV's two for finding its tags again), which only the open that
+// reads the video should cost. 0, or FFmpeg's error code as that open would give it.
+int ProbeFormat(const std::string& path, const AVInputFormat*& format)
+{
+    AVProbeData byName{};
+    byName.filename = path.c_str();
+    int score = AVPROBE_SCORE_RETRY;
+    if ((format = av_probe_input_format2(&byName, 0, &score))) return 0;
+    AVIOContext* opened = nullptr;
+    if (const int result = avio_open(&opened, path.c_str(), AVIO_FLAG_READ); result < 0) return result;
+    const IoContextPtr file(opened);
+    return std::min(av_probe_input_buffer2(file.get(), &format, path.c_str(), nullptr, 0, 0), 0);
+}
+
 }  // namespace
 
+// A demuxer that then fails on the file's header fails again for the reader that opens it, with
+// the same cause.
 ContainerProbe ProbeContainer(const std::string& path)
 {
     QuietFFmpeg();
     ContainerProbe probe;
+    const AVInputFormat* container = nullptr;
+    if ((probe.fault = ProbeFormat(path, container)) != 0) return probe;
+    probe.avi = std::string(container->name) == "avi";
+    if (!probe.avi) return probe;
     AVFormatContext* opened = nullptr;
-    if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0) {
+    if (const int result = avformat_open_input(&opened, path.c_str(), container, nullptr); result < 0) {
         probe.fault = result;
         return probe;
     }
     const FormatContextPtr format(opened);
-    probe.avi = std::string(format->iformat->name) == "avi";
-    if (!probe.avi || avformat_find_stream_info(format.get(), nullptr) < 0) return probe;
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) return probe;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;

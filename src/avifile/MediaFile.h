@@ -26,7 +26,9 @@ class DisplayRotation;
 
 struct ContainerProbe {
     bool avi = false;  // FFmpeg reads the file as AVI
-    int fault = 0;  // FFmpeg's error code when it cannot open the file at all
+    // FFmpeg's error code where no demuxer takes the file or it cannot be read, or an AVI's
+    // header cannot; the header of any other container is read by the open of its video.
+    int fault = 0;
     // For AVI, the rate the ffmpeg command writes the first video stream's frames at: FFmpeg's
     // guess from the stream's timestamps and codec, which may be below the header's rate; 0/0
     // where it finds none.

@@ -76,7 +76,50 @@ Mpeg4Vops Mpeg4Pictures(const std::uint8_t* data, std::size_t size)
     return vops;
 }
 
+// MPEG-1 and MPEG-2 start codes, after 00 00 01.
+constexpr std::uint8_t kPictureStart = 0x00;
+constexpr std::uint8_t kExtensionStart = 0xB5;
+// A picture's coding type is 3 bits after 10 of its temporal reference: I, P, B, D from 1.
+constexpr int kIntraCoded = 1;
+// An extension's identifier is its first 4 bits; a sequence extension's low_delay flag is the
+// top bit of its sixth byte (after 4 bits of identifier, 8 of profile and level, 1 progressive,
+// 2 chroma, 4 of size extensions, 12 of bit rate, a marker and 8 of buffer size).
+constexpr int kSequenceExtension = 1;
+constexpr std::size_t kLowDelayByte = 5;
+
 }  // namespace
+
+ShownFrames::ShownFrames(const AVCodecParameters& stream) : codec_(stream.codec_id)
+{
+    // The decoder reads the sequence header of the codec's extra data first.
+    if (stream.extradata) MpegExtraFrames(stream.extradata, static_cast<std::size_t>(stream.extradata_size));
+}
+
+// A first picture that leans on one before it has the decoder make that one up, grey, and give
+// it. Holding the last picture back, the decoder gives, at the next picture or at the end, the
+// one before it, which it gave already in low delay.
+int ShownFrames::MpegExtraFrames(const std::uint8_t* data, std::size_t size)
+{
+    if (codec_ != AV_CODEC_ID_MPEG1VIDEO && codec_ != AV_CODEC_ID_MPEG2VIDEO) return 0;
+    int extra = 0;
+    for (std::size_t at = 0; at + 4 <= size; ++at) {
+        if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1) continue;
+        const std::uint8_t code = data[at + 3];
+        if (code == kPictureStart) {
+            const int codingType = at + 5 < size ? data[at + 5] >> 3 & 7 : kIntraCoded;
+            if (!pictureSeen_ && codingType != kIntraCoded) ++extra;
+            pictureSeen_ = true;
+            pictureInLowDelay_ = pictureInLowDelay_ || lowDelay_;
+        } else if (code == kExtensionStart && at + 4 + kLowDelayByte < size &&
+                   data[at + 4] >> 4 == kSequenceExtension) {
+            const bool lowDelay = data[at + 4 + kLowDelayByte] >> 7;
+            if (lowDelay_ && !lowDelay && pictureInLowDelay_) ++extra;
+            if (!lowDelay) pictureInLowDelay_ = false;
+            lowDelay_ = lowDelay;
+        }
+    }
+    return extra;
+}
 
 int ShownFrames::Of(const AVPacket& packet)
 {
@@ -93,7 +136,7 @@ int ShownFrames::Of(const AVPacket& packet)
         pictureSeen_ = pictureSeen_ || vops.count > 0;
         return std::max(vops.count, 1) + (standIn ? 1 : 0);
     }
-    default: return 1;
+    default: return 1 + MpegExtraFrames(packet.data, size);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ForeseenFrames.h"
 #include "DibConverter.h"
 #include "FileStart.h"
+#include "FrameSideLimit.h"
 #include "HeldFrame.h"
 #include "RiffHeader.h"
 #include "FrameDecoder.h"
@@ -22,8 +23,6 @@ using namespace avifile;
 
 namespace {
 
-constexpr std::uint32_t kMaxFrameSide = 16384;
-
 // AVIFileInit calls not yet paired with AVIFileExit; the converter's videos open side by side.
 std::atomic<int> initialised{0};
 
@@ -38,7 +37,7 @@ template <typename Result> Result FailedFor(int cause, Result result)
     return result;
 }
 
-bool FrameSideAccepted(std::uint32_t side) { return side <= kMaxFrameSide; }
+bool FrameSideAccepted(std::uint32_t side) { return side <= static_cast<std::uint32_t>(kMaxFrameSide); }
 
 // What the stream and each of its readers share: its packets, the decoder with its state
 // between frames, and the frame memory, so that a reader made for one frame costs nothing.

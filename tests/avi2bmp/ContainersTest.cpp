@@ -38,6 +38,11 @@ const std::vector<Video>& Videos()
         {"turned270.mp4", "-i bframes.mp4 -c copy -metadata:s:v rotate=270"},
         {"long.mp4", std::string(kSource) + " -frames:v 300 -c:v libx264 -bf 3 -g 25"},
         {"long.ts", "-i long.mp4 -c copy"},
+        // A recording in low delay, each picture given as soon as it is decoded, joined to one
+        // whose decoder holds a picture back: the last picture before the join comes twice.
+        {"lowdelay.m2v", std::string(kSource) + " -frames:v 5 -c:v mpeg2video -bf 0 -flags +low_delay"},
+        {"delayed.m2v", std::string(kSource) + " -frames:v 5 -c:v mpeg2video -bf 0"},
+        {"joined.m2v", "-i 'concat:lowdelay.m2v|delayed.m2v' -c copy"},
         {"mp4.avi", "-i bframes.mp4 -c copy -f mp4"},
         // Widths that are no multiple of 16, which the scaler cannot write straight into DIB
         // rows: 480p at 16:9, and 1080 rows turned upright to 1080 columns, as a phone's are.
@@ -245,14 +250,51 @@ TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
     EXPECT_EQ(whole.err, "");
 }
 
+// MPEG-2 cut off before its first I picture, as a recording that starts part-way through a
+// broadcast: its decoder makes up a grey picture for the first one to lean on, and gives it.
+TEST_F(ContainersTest, AnMpeg2StreamStartingAtAPredictedPictureGivesItsStandIn)
+{
+    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 12 -c:v mpeg2video -bf 2 -g 6 whole.m2v"));
+    const Bytes whole = ReadFile("whole.m2v");
+    const Bytes pictureStart{0, 0, 1, 0};
+    std::vector<Bytes::const_iterator> pictures;
+    for (auto at = whole.begin();
+         (at = std::search(at, whole.end(), pictureStart.begin(), pictureStart.end())) != whole.end(); ++at)
+        pictures.push_back(at);
+    ASSERT_GE(pictures.size(), 3u);
+    struct Case {
+        std::string video;
+        std::size_t dropped;  // pictures: the first I, then a P, in decoding order
+    };
+    for (const Case& c : std::vector<Case>{{"p-first.m2v", 1}, {"b-first.m2v", 2}}) {
+        Bytes cut(whole.begin(), pictures.front());
+        cut.insert(cut.end(), pictures[c.dropped], whole.end());
+        WriteFile(c.video, cut);
+        ASSERT_TRUE(avitest::WritePassthroughFrames(c.video, c.video + ".frames")) << c.video;
+        const std::vector<std::string> theirs = FilesIn(c.video + ".frames");
+        const CommandResult run = Run({"-o", c.video + ".ours", c.video});
+        EXPECT_EQ(run.status, 0) << c.video << ": " << run.err;
+        ASSERT_EQ(FilesIn(c.video + ".ours"), theirs) << c.video;
+        for (const std::string& frame : theirs)
+            EXPECT_EQ(ReadFile(c.video + ".ours/" + frame), ReadFile(c.video + ".frames/" + frame))
+                << c.video << " " << frame;
+    }
+}
+
 TEST_F(ContainersTest, FailuresNameTheirCause)
 {
     std::ofstream("notes.mp4") << "not a video at all";
+    // Known for MP4 by its first box, which is all it holds: the demuxer fails on the header.
+    std::ofstream("box.mp4", std::ios::binary) << std::string("\0\0\0\x18"
+                                                              "ftypisom\0\0\x02\0"
+                                                              "isomiso2",
+                                                              24);
     ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac sound.m4a"));
     struct Case {
         std::string video, cause;
     };
     for (const Case& c : std::vector<Case>{{"notes.mp4", "cannot open: Invalid data found when processing input"},
+                                           {"box.mp4", "cannot open: Invalid data found when processing input"},
                                            {"sound.m4a", "no video stream"}}) {
         const CommandResult run = Run({c.video});
         EXPECT_EQ(run.status, 1) << c.video;
