@@ -18,8 +18,6 @@ struct ListedFrame {
 struct FrameList {
     // One for each file in turn; fewer where the video's frames end first.
     std::vector<ListedFrame> frames;
-    // Whether the frames had to be decoded, the container not telling them all.
-    bool decoded = false;
     // Asked to stop before the last.
     bool stopped = false;
 };

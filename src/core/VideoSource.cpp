@@ -236,7 +236,6 @@ bool VideoSource::List(const ChosenFrames& frames, int files, const StopAsked& s
     list = FrameList{};
     if (ListedByIndex(frames, files, list)) return true;
     list = FrameList{};
-    list.decoded = true;
     return ListedByDecoding(frames, files, stopAsked, list, fault);
 }
 
@@ -255,17 +254,12 @@ bool VideoSource::ListedByIndex(const ChosenFrames& frames, int files, FrameList
         return true;
     }
     PAVISTREAM stream = avi_->stream.get();
-    AVICHUNKINFO first{};
-    if (!AVIStreamChunkInfo(stream, 0, &first)) return false;
+    // The first chunk that carries data, past the empty ones that may come first.
     AVICHUNKINFO picture{};
-    if (first.picturePosition < 0) {
-        long position = 0;
-        do {
-            if (++position >= avi_->frameCount || !AVIStreamChunkInfo(stream, position, &picture)) return false;
-        } while (picture.picturePosition < 0);
-    } else {
-        picture = first;
-    }
+    long position = 0;
+    do {
+        if (position >= avi_->frameCount || !AVIStreamChunkInfo(stream, position++, &picture)) return false;
+    } while (picture.picturePosition < 0);
     if (!picture.keyFrame || !DecodesToItsOwnPicture(picture.picturePosition)) return false;
     const ChosenFrames chunks = Positions(frames);
     for (int file = 0; file < files; ++file) {
