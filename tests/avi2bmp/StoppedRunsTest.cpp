@@ -4,8 +4,12 @@
 // one, into a new folder or one an earlier run filled, on a file system with unnamed files or
 // without: every file under a frame's name is whole, the run's files are the first ones, and a
 // run again completes the folder exactly and leaves nothing else in it.
+#include <poll.h>
+#include <sys/inotify.h>
+
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +19,7 @@
 #include "Avi2bmpFixture.h"
 #include "FileWatch.h"
 #include "OneCpu.h"
+#include "UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -245,6 +250,25 @@ bool HiddenBeside(const std::string& name)
     return rest == "frames.tsv" || (rest.size() == 8 && rest.ends_with(".bmp") && Digits(rest.substr(0, 4)));
 }
 
+// The name of the next file made or moved into the watched folder that wanted takes, as the
+// system tells of it; nullopt after a few seconds of nothing.
+std::optional<std::string> NextMadeIn(int watch, const std::function<bool(const std::string&)>& wanted)
+{
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0) return std::nullopt;
+        const ssize_t got = ::read(watch, events, sizeof events);
+        if (got <= 0) return std::nullopt;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = event->len > 0 ? event->name : "";
+            if (wanted(name)) return name;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
 TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
 {
     const fs::path folder = folder_ / "movie";
@@ -261,15 +285,23 @@ TEST_F(Avi2bmpTest, ARunTakesOnlyWhatStoppedRunsLeftAndNothingOfAnotherRun)
         return names;
     };
 
-    // Held still while it has files in hand, each under a hidden name.
+    // Held still while it has files in hand, each under a hidden name. A small frame is in hand
+    // for a moment only, the writers waiting for the decoder most of the time, and least of all
+    // just as a file is put in place: on two CPUs, held as every eighth file appeared, one run in
+    // seven met none. So it is held as soon as the system tells of one made, until one stays.
+    fs::create_directories(folder);
+    const UniqueFd watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_TRUE(watch.valid() && ::inotify_add_watch(watch.get(), folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0);
     CommandLimits namedOnly;
     namedOnly.noUnnamedFiles = true;
     Avi2bmpRun first(with("movie.avi"), home_.string(), Avi2bmpRun::StandardError::File, namedOnly);
+    const std::string lastFile = FrameFileName(kFrames - 1);
     std::vector<std::string> inHand;
-    for (int file = 1; inHand.empty() && file < kFrames; file += 8) {
+    while (inHand.empty()) {
         first.Signal(SIGCONT);
-        ASSERT_TRUE(AwaitNewFile(folder / FrameFileName(file)));
-        ASSERT_TRUE(first.Pause()) << "it ended before it could be held";
+        const std::optional<std::string> made =
+            NextMadeIn(watch.get(), [&](const std::string& name) { return HiddenBeside(name) || name == lastFile; });
+        ASSERT_TRUE(made && *made != lastFile && first.Pause()) << "it ended before it could be held";
         inHand = hiddenFiles();
     }
     ASSERT_FALSE(inHand.empty());
