@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "EscapedName.h"
 #include "VideoSource.h"
 
 std::string CauseOf(const VideoFault& fault)
@@ -47,6 +48,9 @@ std::string Described(const VideoFault& fault)
     case Kind::CannotTurn: return "cannot turn frames of pixel format " + fault.detail;
     case Kind::NotEnoughMemory: return "not enough memory";
     case Kind::FrameUnreadable: return WithCause("a frame could not be read", fault);
+    case Kind::CannotMakeFolder: return WithCause("cannot make the folder " + EscapedName(fault.path), fault);
+    case Kind::CannotCreateFile: return WithCause("cannot create " + EscapedName(fault.path), fault);
+    case Kind::CannotWriteFile: return WithCause("cannot write " + EscapedName(fault.path), fault);
     }
     return WithCause("failed", fault);
 }

@@ -23,12 +23,17 @@ struct VideoFault {
         CannotTurn,  // detail: the pixel format the display matrix cannot turn
         NotEnoughMemory,
         FrameUnreadable,  // a frame that could not be read or decoded
+        CannotMakeFolder,  // path: the folder the frames go to; the system's cause
+        CannotCreateFile,  // path: a frame's file, or its temporary beside it
+        CannotWriteFile,  // path: as for CannotCreateFile; a full disk is ENOSPC
     };
 
     Kind kind = Kind::None;
     int ffmpeg = 0;  // FFmpeg's error code (an AVERROR, below 0), 0 for none
     int systemError = 0;  // errno, where the system failed beneath no FFmpeg call
     std::string detail;
+    std::string path;  // the file or folder it happened to, where one is named
+    int frame = 0;  // the frame's number, from 1 as in the file names; 0 for none
     int width = 0;  // for FrameSizeRefused and HeaderSizeUnlikeFrames
     int height = 0;
     int frameWidth = 0;  // for HeaderSizeUnlikeFrames
@@ -43,5 +48,15 @@ inline VideoFault FaultOf(VideoFault::Kind kind, int ffmpeg = 0, std::string det
     fault.kind = kind;
     fault.ffmpeg = ffmpeg;
     fault.detail = std::move(detail);
+    return fault;
+}
+
+// What the system refused, with its errno, on the file or folder at path.
+inline VideoFault SystemFault(VideoFault::Kind kind, int systemError, std::string path = {})
+{
+    VideoFault fault;
+    fault.kind = kind;
+    fault.systemError = systemError;
+    fault.path = std::move(path);
     return fault;
 }
