@@ -79,9 +79,11 @@ void CheckBeneathThePipeline(const std::string& path, const Handed& handed)
 {
     const bool wholeVideo = handed.opened && handed.count < kFramesRead;
     if (!handed.unreadable && !wholeVideo) return;
-    VideoFault fault;
-    const std::unique_ptr<avifile::MediaVideo> video = avifile::MediaVideo::Open(path, 1, fault);
-    Require(video != nullptr, "a video that opened once opens again");
+    auto found = avifile::FindVideoFile(path);
+    Require(found.has_value(), "a video that opened once is found again");
+    auto opened = avifile::MediaVideo::Open(std::move(*found), 1);
+    Require(opened.has_value(), "a video that opened once opens again");
+    const std::unique_ptr<avifile::MediaVideo>& video = *opened;
     FrameBuffer frame(video->Width(), video->Height());
     const int positions = wholeVideo ? handed.count + 1 : handed.framesRead;
     for (int position = 0; position < positions; ++position) {
@@ -109,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What FFmpeg reads as AVI goes the window's reader's way, which fuzz_avi feeds with a check
     // of every frame; kept out of this corpus, so that its mutations stay on other containers.
-    const avifile::ContainerProbe probe = avifile::ProbeContainer(file.Path());
-    if (probe.avi) return -1;
-    if (probe.fault != 0) return 0;
+    const auto found = avifile::FindVideoFile(file.Path());
+    if (!found) return 0;
+    if (avifile::ReadAsAvi(**found)) return -1;
 
     // One after the other, so that only one video's frames are in memory at a time.
     CheckBeneathThePipeline(file.Path(), HandedOver(file.Path()));

@@ -2,43 +2,28 @@
 
 namespace avifile {
 
-std::unique_ptr<Demuxer> Demuxer::Open(const std::string& path, int streamIndex, int& fault)
+// Every chunk takes at least its 8-byte header, so no honest run reads more packets.
+constexpr bool kPacketBudget = true;
+
+Expected<std::unique_ptr<Demuxer>> Demuxer::Over(std::unique_ptr<ContainerFile> file, int streamIndex)
 {
-    std::unique_ptr<Demuxer> demuxer(new Demuxer(path, streamIndex));
-    if (!demuxer->Load()) {
-        fault = demuxer->Fault();
-        return nullptr;
+    std::unique_ptr<Demuxer> demuxer(new Demuxer(std::move(file), streamIndex));
+    ContainerFile& opened = *demuxer->file_;
+    if (opened.Opened()) {
+        if (auto chosen = opened.Choose(streamIndex, kPacketBudget); !chosen)
+            return FaultOf(VideoFault::Kind::UnreadableVideoStream, chosen.error().ffmpeg);
+    } else if (!demuxer->Load()) {
+        return FaultOf(VideoFault::Kind::UnreadableVideoStream, demuxer->Fault());
     }
-    fault = 0;
     return demuxer;
 }
 
-// Opens the file from its start. Also the way back to the start when the index cannot take us.
+// Opens the container from the file's start. Also the way back to the start when the index
+// cannot take us.
 bool Demuxer::Load()
 {
-    format_.reset();
-    AVFormatContext* opened = nullptr;
-    if (const int result = avformat_open_input(&opened, path_.c_str(), av_find_input_format("avi"), nullptr);
-        result < 0)
-        return Failed(result);
-    format_.reset(opened);
-    if (streamIndex_ < 0 || static_cast<unsigned>(streamIndex_) >= format_->nb_streams) {
-        format_.reset();
-        return Failed(0);
-    }
-    // Only our stream's packets are wanted; the demuxer then skips the others' chunks unread.
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    // Every chunk takes at least its 8-byte header, so no honest run reads more packets.
-    const std::int64_t fileSize = avio_size(format_->pb);
-    if (fileSize < 0) {
-        format_.reset();
-        return Failed(static_cast<int>(fileSize));
-    }
-    packetBudget_ = fileSize > 0 ? fileSize / 8 + 1 : 0;
-    packetsRead_ = 0;
-    // The demuxer adds to the index as it reads; only what it found in the file lists every chunk.
-    fileIndexed_ = avformat_index_get_entries_count(Stream()) > 0;
+    if (const auto opened = file_->Open({.stream = streamIndex_, .packetBudget = kPacketBudget}); !opened)
+        return Failed(opened.error().ffmpeg);
     return true;
 }
 
@@ -48,32 +33,20 @@ bool Demuxer::Failed(int fault)
     return false;
 }
 
-const AVCodecParameters& Demuxer::Parameters() const { return *Stream()->codecpar; }
+const AVCodecParameters& Demuxer::Parameters() const { return file_->Parameters(); }
 
 bool Demuxer::Read(AVPacket& packet)
 {
-    if (!format_) return false;  // the failed load's cause stands
-    while (packetsRead_ < packetBudget_) {
-        if (const int result = av_read_frame(format_.get(), &packet); result < 0) return Failed(result);
-        ++packetsRead_;
-        if (packet.stream_index == streamIndex_) return true;
-        av_packet_unref(&packet);
-    }
-    return Failed(0);
+    if (!file_->Opened()) return false;  // the failed load's cause stands
+    if (const auto read = file_->Read(packet); !read) return Failed(read.error().ffmpeg);
+    return true;
 }
 
-bool Demuxer::SeekToKeyFrame(std::int64_t timestamp)
-{
-    if (format_ && av_seek_frame(format_.get(), streamIndex_, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) {
-        packetsRead_ = 0;
-        return true;
-    }
-    return Load();
-}
+bool Demuxer::SeekToKeyFrame(std::int64_t timestamp) { return file_->Seek(timestamp) || Load(); }
 
 std::optional<std::int64_t> Demuxer::KeyFrameAtOrBefore(std::int64_t timestamp) const
 {
-    if (!format_) return std::nullopt;
+    if (!file_->Opened()) return std::nullopt;
     const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(Stream(), timestamp, AVSEEK_FLAG_BACKWARD);
     if (!entry) return std::nullopt;
     return entry->timestamp;
@@ -81,7 +54,7 @@ std::optional<std::int64_t> Demuxer::KeyFrameAtOrBefore(std::int64_t timestamp) 
 
 std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) const
 {
-    if (!format_ || !fileIndexed_) return timestamp;
+    if (!Indexed()) return timestamp;
     // The index lists the chunks that carry data; the empty ones between them are left out.
     const AVIndexEntry* entry =
         avformat_index_get_entry_from_timestamp(Stream(), timestamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
@@ -91,7 +64,7 @@ std::optional<std::int64_t> Demuxer::PictureChunkFor(std::int64_t timestamp) con
 
 bool Demuxer::EveryPictureKey() const
 {
-    if (!format_ || !fileIndexed_) return false;
+    if (!Indexed()) return false;
     const int entries = avformat_index_get_entries_count(Stream());
     for (int i = 0; i < entries; ++i) {
         const AVIndexEntry* entry = avformat_index_get_entry(Stream(), i);

@@ -2,22 +2,26 @@
 // The packets of one stream of an AVI file, through FFmpeg's "avi" demuxer whatever the file's
 // name. Timestamps are the demuxer's: for video, the chunk's position in the stream counted
 // from the stream header's start value, empty chunks included.
+#include "ContainerFile.h"
 #include "FFmpegHandles.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
 
 namespace avifile {
 
 class Demuxer {
 public:
-    // Null when FFmpeg cannot read the file as AVI, with fault set to its error code, or has no
-    // stream at that index, with fault 0.
-    static std::unique_ptr<Demuxer> Open(const std::string& path, int streamIndex, int& fault);
+    // The stream at that index of the file found as AVI, its container opened where it was not.
+    // The fault's FFmpeg cause: why FFmpeg cannot read the file as AVI, 0 where it has no stream
+    // at that index.
+    static Expected<std::unique_ptr<Demuxer>> Over(std::unique_ptr<ContainerFile> file, int streamIndex);
 
     const AVCodecParameters& Parameters() const;
     AVRational TimeBase() const { return Stream()->time_base; }
+    // Where learnt: the ffmpeg command's rate for the file's first video stream; 0/0 otherwise.
+    AVRational RateGuessed() const { return file_->GuessedRate(); }
 
     // The stream's next packet, in file order. False at the end of the stream, on a read
     // error, or once this run has read more packets than the file could hold, so that no
@@ -49,20 +53,17 @@ public:
     // without an index in the file, which gives no way to know.
     bool EveryPictureKey() const;
     // Whether the file has an index, so that the two above tell what lies in the file.
-    bool Indexed() const { return format_ && fileIndexed_; }
+    bool Indexed() const { return file_->Opened() && file_->IndexedEntries() > 0; }
 
 private:
-    Demuxer(std::string path, int streamIndex) : path_(std::move(path)), streamIndex_(streamIndex) { }
+    Demuxer(std::unique_ptr<ContainerFile> file, int streamIndex)
+        : file_(std::move(file)), streamIndex_(streamIndex) { }
     bool Load();
     bool Failed(int fault);
-    AVStream* Stream() const { return format_->streams[streamIndex_]; }
+    AVStream* Stream() const { return &file_->Stream(); }
 
-    std::string path_;
+    std::unique_ptr<ContainerFile> file_;
     int streamIndex_;
-    FormatContextPtr format_;
-    std::int64_t packetBudget_ = 0;
-    std::int64_t packetsRead_ = 0;
-    bool fileIndexed_ = false;
     int fault_ = 0;
 };
 

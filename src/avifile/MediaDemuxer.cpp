@@ -1,92 +1,40 @@
 #include "MediaDemuxer.h"
 
 #include "ShownFrames.h"
-#include "Vfw.h"
 
 #include <algorithm>
 #include <limits>
 #include <set>
 
 namespace avifile {
-namespace {
-
-bool AttachedPicture(const AVStream& stream) { return stream.disposition & AV_DISPOSITION_ATTACHED_PIC; }
-
-// The ffmpeg command's pick among the video streams: the largest picture, ahead of it one that
-// gave packets while the streams were probed, then one marked as the default; cover art last,
-// and the first of equals. The stream's index, or AVERROR_STREAM_NOT_FOUND.
-int BestVideoStream(const AVFormatContext& format)
+// The packets are read once to learn the frames, and the container opened again over the same
+// file to read them from its start.
+Expected<std::unique_ptr<MediaDemuxer>> MediaDemuxer::Over(std::unique_ptr<ContainerFile> file)
 {
-    int best = AVERROR_STREAM_NOT_FOUND;
-    std::int64_t bestScore = 0;
-    for (unsigned i = 0; i < format.nb_streams; ++i) {
-        const AVStream& stream = *format.streams[i];
-        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        std::int64_t score = static_cast<std::int64_t>(stream.codecpar->width) * stream.codecpar->height +
-                             100'000'000 * !!(stream.event_flags & AVSTREAM_EVENT_FLAG_NEW_PACKETS) +
-                             5'000'000 * !!(stream.disposition & AV_DISPOSITION_DEFAULT);
-        if (AttachedPicture(stream)) score = 1;
-        if (score > bestScore) {
-            bestScore = score;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
-std::unique_ptr<MediaDemuxer> MediaDemuxer::Open(const std::string& path, VideoFault& fault,
-                                                 std::function<bool()> stopAsked)
-{
-    std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(path, std::move(stopAsked)));
-    if (!demuxer->Load(fault) || !demuxer->LearnPositions(fault) || !demuxer->Load(fault)) return nullptr;
+    std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(std::move(file)));
+    if (auto loaded = demuxer->Load(); !loaded) return std::move(loaded).error();
+    if (auto learnt = demuxer->LearnPositions(); !learnt) return std::move(learnt).error();
+    if (auto loaded = demuxer->Load(); !loaded) return std::move(loaded).error();
     return demuxer;
 }
 
-int MediaDemuxer::Interrupted(void* demuxer) { return static_cast<MediaDemuxer*>(demuxer)->stopAsked_() ? 1 : 0; }
-
-// Opens the file from its start, with only the chosen stream's packets read. Also the way back
-// to the start when the index cannot take us.
-bool MediaDemuxer::Load(VideoFault& fault)
+// Opens the container from the file's start, with only the chosen stream's packets read. Also
+// the way back to the start when the index cannot take us.
+Expected<void> MediaDemuxer::Load()
 {
-    format_.reset();
     pending_.reset(av_packet_alloc());
     packetsRead_ = 0;
-    AVFormatContext* opened = avformat_alloc_context();
-    if (!opened) {
-        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
-        return false;
+    if (auto opened = file_->Open({.stream = -1, .learnStreams = true}); !opened) {
+        if (opened.error().ffmpeg != 0) readError_ = opened.error().ffmpeg;
+        return std::move(opened).error();
     }
-    if (stopAsked_) opened->interrupt_callback = {&MediaDemuxer::Interrupted, this};
-    // On failure the context is freed, and opened set to null.
-    if (const int result = avformat_open_input(&opened, path_.c_str(), nullptr, nullptr); result < 0) {
-        readError_ = result;
-        fault = FaultOf(VideoFault::Kind::CannotOpen, result);
-        return false;
-    }
-    format_.reset(opened);
-    if (const int result = avformat_find_stream_info(format_.get(), nullptr); result < 0) {
-        readError_ = result;
-        fault = FaultOf(VideoFault::Kind::CannotReadStreams, result);
-        return false;
-    }
-    streamIndex_ = BestVideoStream(*format_);
-    if (streamIndex_ < 0) {
-        fault = FaultOf(VideoFault::Kind::NoVideoStream);
-        return false;
-    }
-    if (const AVCodecID codec = Stream().codecpar->codec_id; !avcodec_find_decoder(codec)) {
-        fault = FaultOf(VideoFault::Kind::NoDecoder, AVERROR_DECODER_NOT_FOUND, avcodec_get_name(codec));
-        return false;
-    }
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (const AVCodecID codec = Stream().codecpar->codec_id; !avcodec_find_decoder(codec))
+        return FaultOf(VideoFault::Kind::NoDecoder, AVERROR_DECODER_NOT_FOUND, avcodec_get_name(codec));
     // Before any packet is read: what the demuxer adds to its index while reading lists only
     // what it has passed.
-    indexed_ = avformat_index_get_entries_count(format_->streams[streamIndex_]) > 0;
-    if (!pending_) fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
-    return pending_ != nullptr;
+    indexed_ = file_->IndexedEntries() > 0;
+    if (!pending_) return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
+    return {};
 }
 
 // Packets an edit list leaves out are decoded for the frames after them, but give no frame of
@@ -94,13 +42,10 @@ bool MediaDemuxer::Load(VideoFault& fault)
 // before its picture's time among the pictures that lean on it, the decoder gives no picture
 // either. A packet without timestamps
 // follows the one before.
-bool MediaDemuxer::LearnPositions(VideoFault& fault)
+Expected<void> MediaDemuxer::LearnPositions()
 {
     const PacketPtr packet(av_packet_alloc());
-    if (!packet) {
-        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
-        return false;
-    }
+    if (!packet) return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
     ShownFrames shownBy(*Stream().codecpar);
     struct Shown {
         std::int64_t timestamp;
@@ -172,7 +117,7 @@ bool MediaDemuxer::LearnPositions(VideoFault& fault)
     std::sort(positions_.begin(), positions_.end());
     for (const KeyFrame& key : keyFrames_) keyTimestamps_.push_back(key.timestamp);
     std::sort(keyTimestamps_.begin(), keyTimestamps_.end());
-    return true;
+    return {};
 }
 
 // Pictures are stored in decoding order: a picture shown before one stored ahead of it comes at
@@ -221,15 +166,12 @@ std::int64_t MediaDemuxer::LastFrameDuration() const
 
 bool MediaDemuxer::ReadOne(AVPacket& packet)
 {
-    while (format_) {
-        if (const int result = av_read_frame(format_.get(), &packet); result < 0) {
-            if (result != AVERROR_EOF) readError_ = result;
-            return false;
-        }
-        if (packet.stream_index == streamIndex_) return true;
-        av_packet_unref(&packet);
+    if (!file_->Opened()) return false;
+    if (const auto read = file_->Read(packet); !read) {
+        if (read.error().ffmpeg != AVERROR_EOF) readError_ = read.error().ffmpeg;
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool MediaDemuxer::Read(AVPacket& packet)
@@ -267,8 +209,8 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet)
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
-    VideoFault unused;  // the cause is readError_'s
-    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load(unused)) return false;
+    // The cause of a failed load is readError_'s.
+    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load()) return false;
     // The rest of the way is read, not decoded.
     const PacketPtr skipped(av_packet_alloc());
     if (!skipped) return false;
@@ -284,8 +226,7 @@ bool MediaDemuxer::GoToPacket(std::int64_t packet)
 bool MediaDemuxer::SeekThroughIndex(const KeyFrame& key, std::int64_t packet)
 {
     av_packet_unref(pending_.get());
-    if (av_seek_frame(format_.get(), streamIndex_, key.seekTimestamp, AVSEEK_FLAG_BACKWARD) < 0 || !ReadOne(*pending_))
-        return false;
+    if (!file_->Seek(key.seekTimestamp) || !ReadOne(*pending_)) return false;
     const std::int64_t landed = pending_->pts;
     const auto found = std::find_if(keyFrames_.begin(), keyFrames_.end(),
                                     [&](const KeyFrame& k) { return k.timestamp == landed && k.packet <= packet; });

@@ -6,25 +6,24 @@
 // are in order, the timestamps of the packets that show a picture, sorted, are those frames'
 // times, and the frames can be reached through the container's index. Where they restart, go
 // back or repeat, only counting the frames from the stream's start finds them.
+#include "ContainerFile.h"
 #include "FFmpegHandles.h"
-#include "VideoFault.h"
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace avifile {
 
 class MediaDemuxer {
 public:
-    // Null with the cause in fault. Every read that waits or takes long asks stopAsked, where
-    // given, and gives up once it says so: reading every packet of a large file takes seconds.
-    static std::unique_ptr<MediaDemuxer> Open(const std::string& path, VideoFault& fault,
-                                              std::function<bool()> stopAsked = {});
+    // The best video stream of the file found, its container opened. Every read that waits or
+    // takes long asks the file's stop, and gives up once it says so: reading every packet of a
+    // large file takes seconds.
+    static Expected<std::unique_ptr<MediaDemuxer>> Over(std::unique_ptr<ContainerFile> file);
 
-    const AVStream& Stream() const { return *format_->streams[streamIndex_]; }
+    const AVStream& Stream() const { return file_->Stream(); }
 
     // The frames the packets may show at most: those the decoder gives are never more.
     int FrameCount() const { return frameCount_; }
@@ -83,20 +82,14 @@ private:
         std::int64_t packet;
     };
 
-    MediaDemuxer(std::string path, std::function<bool()> stopAsked)
-        : path_(std::move(path)), stopAsked_(std::move(stopAsked))
-    { }
-    static int Interrupted(void* demuxer);
-    bool Load(VideoFault& fault);
-    bool LearnPositions(VideoFault& fault);
+    explicit MediaDemuxer(std::unique_ptr<ContainerFile> file) : file_(std::move(file)) { }
+    Expected<void> Load();
+    Expected<void> LearnPositions();
     void CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);
     bool ReadOne(AVPacket& packet);
 
-    std::string path_;
-    std::function<bool()> stopAsked_;
-    FormatContextPtr format_;
-    int streamIndex_ = -1;
+    std::unique_ptr<ContainerFile> file_;
     bool indexed_ = false;
     bool ordered_ = true;
     int disorderedAt_ = 0;

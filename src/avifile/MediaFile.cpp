@@ -6,6 +6,7 @@
 #include "FrameDecoder.h"
 #include "FrameSideLimit.h"
 #include "HeldFrame.h"
+#include "ContainerFile.h"
 #include "MediaPackets.h"
 
 extern "C" {
@@ -42,79 +43,31 @@ std::int64_t NanosecondsBetween(std::int64_t from, std::int64_t to, AVRational t
     return Saturated((scaled >= 0 ? scaled + half : scaled - half) / timeBase.den);
 }
 
-// The demuxer avformat_open_input picks for the file, found as it finds one (by the name alone
-// for the demuxers that read no file, else from the file's first bytes) but left unopened: some
-// take megabytes of state (FLV's two for finding its tags again), which only the open that
-// reads the video should cost. 0, or FFmpeg's error code as that open would give it.
-int ProbeFormat(const std::string& path, const AVInputFormat*& format)
-{
-    AVProbeData byName{};
-    byName.filename = path.c_str();
-    int score = AVPROBE_SCORE_RETRY;
-    if ((format = av_probe_input_format2(&byName, 0, &score))) return 0;
-    AVIOContext* opened = nullptr;
-    if (const int result = avio_open(&opened, path.c_str(), AVIO_FLAG_READ); result < 0) return result;
-    const IoContextPtr file(opened);
-    return std::min(av_probe_input_buffer2(file.get(), &format, path.c_str(), nullptr, 0, 0), 0);
-}
-
 }  // namespace
-
-// A demuxer that then fails on the file's header fails again for the reader that opens it, with
-// the same cause.
-ContainerProbe ProbeContainer(const std::string& path)
-{
-    QuietFFmpeg();
-    ContainerProbe probe;
-    const AVInputFormat* container = nullptr;
-    if ((probe.fault = ProbeFormat(path, container)) != 0) return probe;
-    probe.avi = std::string(container->name) == "avi";
-    if (!probe.avi) return probe;
-    AVFormatContext* opened = nullptr;
-    if (const int result = avformat_open_input(&opened, path.c_str(), container, nullptr); result < 0) {
-        probe.fault = result;
-        return probe;
-    }
-    const FormatContextPtr format(opened);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return probe;
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        AVStream* stream = format->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        const AVRational rate = av_guess_frame_rate(format.get(), stream, nullptr);
-        probe.frameRateNum = rate.num;
-        probe.frameRateDen = rate.den;
-        break;
-    }
-    return probe;
-}
 
 bool FFmpegDecodesFrameSize(int width, int height)
 {
     return av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) == 0;
 }
 
-std::unique_ptr<MediaVideo> MediaVideo::Open(const std::string& path, int threads, VideoFault& fault,
-                                             std::function<bool()> stopAsked)
+Expected<std::unique_ptr<MediaVideo>> MediaVideo::Open(VideoFilePtr file, int threads)
 {
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
-    auto demuxer = MediaDemuxer::Open(path, fault, std::move(stopAsked));
-    if (!demuxer) return nullptr;
-    video->packets_ = std::make_unique<MediaPackets>(std::move(demuxer));
+    auto demuxer = MediaDemuxer::Over(std::unique_ptr<ContainerFile>(file.release()));
+    if (!demuxer) return std::move(demuxer).error();
+    video->packets_ = std::make_unique<MediaPackets>(std::move(*demuxer));
     const MediaDemuxer& packets = video->packets_->Demuxer();
     const AVCodecParameters& parameters = video->packets_->Parameters();
     if (!SideAccepted(parameters.width) || !SideAccepted(parameters.height)) {
-        fault = FaultOf(VideoFault::Kind::FrameSizeRefused);
+        VideoFault fault = FaultOf(VideoFault::Kind::FrameSizeRefused);
         fault.width = parameters.width;
         fault.height = parameters.height;
-        return nullptr;
+        return fault;
     }
-    if (!video->OpenDecoder(threads, fault)) return nullptr;
+    if (VideoFault fault; !video->OpenDecoder(threads, fault)) return fault;
     auto turning = std::make_unique<Turning>(packets.Stream());
-    if (!turning->turned) {
-        fault = FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
-        return nullptr;
-    }
+    if (!turning->turned) return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
 
     // Every frame is written at the first one's size, as the ffmpeg command scales a stream
     // whose size changes; without a first frame, the container's size stands.

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "VideoFault.h"
+#include "Expected.h"
+#include "VideoFile.h"
 #include "Vfw.h"
 #include "WantedFrames.h"
 
@@ -24,31 +25,17 @@ class MediaPackets;
 class FrameDecoder;
 class DisplayRotation;
 
-struct ContainerProbe {
-    bool avi = false;  // FFmpeg reads the file as AVI
-    // FFmpeg's error code where no demuxer takes the file or it cannot be read, or an AVI's
-    // header cannot; the header of any other container is read by the open of its video.
-    int fault = 0;
-    // For AVI, the rate the ffmpeg command writes the first video stream's frames at: FFmpeg's
-    // guess from the stream's timestamps and codec, which may be below the header's rate; 0/0
-    // where it finds none.
-    int frameRateNum = 0;
-    int frameRateDen = 0;
-};
-ContainerProbe ProbeContainer(const std::string& path);
-
 // Whether FFmpeg's decoders take pictures of width x height at all: past some 16000 pixels a
 // side they refuse to open.
 bool FFmpegDecodesFrameSize(int width, int height);
 
 class MediaVideo {
 public:
-    // Reads every packet of the stream once, without decoding, to learn what it can of its
-    // frames, then decodes the first. threads: for the decoder, 0 for FFmpeg's own choice from
-    // the cores. Null with the cause in fault.
-    // stopAsked, where given, ends the reading of the packets early once it says so.
-    static std::unique_ptr<MediaVideo> Open(const std::string& path, int threads, VideoFault& fault,
-                                            std::function<bool()> stopAsked = {});
+    // The video of a file found (FindVideoFile): reads every packet of the stream once, without
+    // decoding, to learn what it can of its frames, then decodes the first. threads: for the
+    // decoder, 0 for FFmpeg's own choice from the cores. The file's stop, where given, ends the
+    // reading of the packets early once it says so.
+    static Expected<std::unique_ptr<MediaVideo>> Open(VideoFilePtr file, int threads);
     ~MediaVideo();
     MediaVideo(const MediaVideo&) = delete;
     MediaVideo& operator=(const MediaVideo&) = delete;

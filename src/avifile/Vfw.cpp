@@ -1,10 +1,10 @@
 #include "Vfw.h"
 
 #include "AviPackets.h"
+#include "ContainerFile.h"
 #include "Demuxer.h"
 #include "ForeseenFrames.h"
 #include "DibConverter.h"
-#include "FileStart.h"
 #include "FrameSideLimit.h"
 #include "HeldFrame.h"
 #include "RiffHeader.h"
@@ -103,27 +103,32 @@ int DemuxerStreamIndex(const std::vector<StreamHeader>& streams, std::size_t hea
                       [](const StreamHeader& s) { return s.type != mmioFOURCC('p', 'a', 'd', 's'); }));
 }
 
+const AVInputFormat* AviFormat() { return av_find_input_format("avi"); }
+
 // The video stream's packets through FFmpeg, which must see the same stream as the header.
 // Its frames must also have the main header's size (already within the limits): readers ask
 // for frames at that size, and a damaged header claiming far more than the stream holds
 // (16384 x 16384 over a 16 x 12 stream) would have every frame scaled up to it at great cost.
-// Null when it cannot be, with FFmpeg's reason in fault where FFmpeg gave one.
-std::shared_ptr<StreamFrames> OpenStreamFrames(const std::string& path, const RiffHeader& header,
-                                               std::size_t headerIndex, int& fault)
+// The fault's FFmpeg code: its reason, where FFmpeg gave one.
+Expected<std::shared_ptr<StreamFrames>> OpenStreamFrames(std::unique_ptr<ContainerFile> file, const RiffHeader& header,
+                                                         std::size_t headerIndex)
 {
     const std::vector<StreamHeader>& streams = header.streams;
-    auto demuxer = Demuxer::Open(path, DemuxerStreamIndex(streams, headerIndex), fault);
-    if (!demuxer) return nullptr;
-    const AVCodecParameters& parameters = demuxer->Parameters();
+    auto demuxer = Demuxer::Over(std::move(file), DemuxerStreamIndex(streams, headerIndex));
+    if (!demuxer) return std::move(demuxer).error();
+    const AVCodecParameters& parameters = (*demuxer)->Parameters();
     if (parameters.codec_type != AVMEDIA_TYPE_VIDEO || parameters.width <= 0 || parameters.height <= 0 ||
         static_cast<std::uint32_t>(parameters.width) != header.main.width ||
         static_cast<std::uint32_t>(parameters.height) != header.main.height)
-        return nullptr;
+        return FaultOf(VideoFault::Kind::UnreadableVideoStream);
     auto source = std::make_shared<StreamFrames>();
-    source->packets = std::make_unique<AviPackets>(std::move(demuxer), streams[headerIndex].start);
+    source->packets = std::make_unique<AviPackets>(std::move(*demuxer), streams[headerIndex].start);
     source->length = streams[headerIndex].length;
     return source;
 }
+
+// FFmpeg's or the system's code beneath a fault, as AVIGetLastError gives it.
+long CodeOf(const VideoFault& fault) { return fault.systemError != 0 ? AVERROR(fault.systemError) : fault.ffmpeg; }
 
 // A coded picture's blocks of 16 pixels may stand in the header where its frames show fewer
 // (1088 rows of a 1080-row camera stream).
@@ -166,6 +171,9 @@ struct AviFileObject {
     RiffHeader header;
     std::optional<std::pair<int, int>> decodedSize;  // once it differed from the header's
     bool checkFrameSize = true;
+    // The file as opened, until its first video stream takes it; a stream after it opens the
+    // file again.
+    std::unique_ptr<ContainerFile> opened;
 };
 
 struct AviStreamObject {
@@ -201,6 +209,25 @@ void AVIFileExit()
     for (int count = initialised.load(); count > 0 && !initialised.compare_exchange_weak(count, count - 1);) { }
 }
 
+namespace {
+
+// The header read from the file's first bytes, the file kept open for its first video stream.
+HRESULT OpenFound(PAVIFILE* file, std::unique_ptr<ContainerFile> found)
+{
+    const auto bytes = found->Start(kRiffHeaderReadLimit);
+    if (!bytes) return FailedFor(CodeOf(bytes.error()), AVIERR_FILEOPEN);
+    auto header = ParseRiffHeader(*bytes);
+    if (!header) return AVIERR_BADFORMAT;
+    if (!FrameSideAccepted(header->main.width) || !FrameSideAccepted(header->main.height)) return AVIERR_BADFORMAT;
+    std::string path = found->Path();
+    *file = std::make_unique<AviFileObject>(
+                AviFileObject{std::move(path), std::move(*header), std::nullopt, true, std::move(found)})
+                .release();
+    return AVIERR_OK;
+}
+
+}  // namespace
+
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only read*/, const GUID* handler)
 {
     lastError = 0;
@@ -208,14 +235,24 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned /*mode: we only 
     *file = nullptr;
     if (initialised == 0) return AVIERR_NOTINIT;
     if (handler && !(*handler == CLSID_AVIFile)) return AVIERR_UNSUPPORTED;
-    std::vector<std::uint8_t> bytes;
-    if (int fault = 0; !ReadFileStart(name, kRiffHeaderReadLimit, bytes, fault))
-        return FailedFor(fault, AVIERR_FILEOPEN);
-    auto header = ParseRiffHeader(bytes);
-    if (!header) return AVIERR_BADFORMAT;
-    if (!FrameSideAccepted(header->main.width) || !FrameSideAccepted(header->main.height)) return AVIERR_BADFORMAT;
-    *file = std::make_unique<AviFileObject>(AviFileObject{name, std::move(*header), std::nullopt}).release();
-    return AVIERR_OK;
+    auto found = ContainerFile::Find(name, AviFormat());
+    if (!found) return FailedFor(CodeOf(found.error()), AVIERR_FILEOPEN);
+    return OpenFound(file, std::move(*found));
+}
+
+HRESULT AVIFileOpenFound(PAVIFILE* file, avifile::VideoFilePtr found)
+{
+    lastError = 0;
+    if (!file || !found) return AVIERR_BADPARAM;
+    *file = nullptr;
+    if (initialised == 0) return AVIERR_NOTINIT;
+    found->IgnoreStop();
+    // FFmpeg reads the streams first, as the ffmpeg command does: its reasons for refusing the
+    // file come before the header's, and its guess of the frame rate is the command's.
+    if (auto opened = found->Open({.stream = ContainerFile::kLater, .learnStreams = true, .mayStayUnknown = true});
+        !opened)
+        return FailedFor(CodeOf(opened.error()), AVIERR_FILEOPEN);
+    return OpenFound(file, std::unique_ptr<ContainerFile>(found.release()));
 }
 
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long occurrence)
@@ -232,9 +269,15 @@ HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, FOURCC type, long oc
         if (seen++ < occurrence) continue;
         auto object = std::make_unique<AviStreamObject>(AviStreamObject{StreamRecord(streams[i]), nullptr});
         if (streams[i].type == streamtypeVIDEO) {
-            int fault = 0;
-            object->video = OpenStreamFrames(file->path, file->header, i, fault);
-            if (!object->video) return FailedFor(fault, AVIERR_BADFORMAT);
+            std::unique_ptr<ContainerFile> opened = std::move(file->opened);
+            if (!opened) {
+                auto found = ContainerFile::Find(file->path, AviFormat());
+                if (!found) return FailedFor(CodeOf(found.error()), AVIERR_BADFORMAT);
+                opened = std::move(*found);
+            }
+            auto video = OpenStreamFrames(std::move(opened), file->header, i);
+            if (!video) return FailedFor(CodeOf(video.error()), AVIERR_BADFORMAT);
+            object->video = std::move(*video);
             if (file->checkFrameSize && (file->decodedSize = SizeUnlikeTheHeader(*object->video, file->header.main)))
                 return AVIERR_FRAMESIZE;
         }
@@ -373,6 +416,15 @@ bool AVIDecodedFrameInfo(PDECODEDFRAME frame, DECODEDFRAMEINFO* info)
 void AVIDecodedFrameRelease(PDECODEDFRAME frame)
 {
     const std::unique_ptr<DecodedFrameObject> owned(frame);  // taken back from the caller and freed here
+}
+
+bool AVIStreamGuessedRate(PAVISTREAM stream, int* rate, int* scale)
+{
+    if (!stream || !stream->video || !rate || !scale) return false;
+    const AVRational guessed = stream->video->packets->Chunks().RateGuessed();
+    *rate = guessed.num;
+    *scale = guessed.den;
+    return true;
 }
 
 bool AVIStreamEveryFrameKey(PAVISTREAM stream)

@@ -29,14 +29,9 @@ AviOpening SizeDiffers(PAVIFILE file)
     return opening;
 }
 
-}  // namespace
-
-AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeCheck check)
+// The file's first video stream and its records, once the file opened.
+AviOpening StreamOpened(std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
 {
-    auto video = std::make_unique<AviVideo>();
-    PAVIFILE file = nullptr;
-    if (const HRESULT result = AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &handler); result != AVIERR_OK)
-        return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
     video->file.reset(file);
     if (check == FrameSizeCheck::CheckedAlready) AVIFileSkipFrameSizeCheck(file);
     PAVISTREAM stream = nullptr;
@@ -55,7 +50,32 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeC
     video->frameCount = ClampToInt(video->fileInfo.dwLength);
     video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
     video->format = Dib24Format(video->width, video->height);
+    AVIStreamGuessedRate(stream, &video->guessedRate, &video->guessedScale);
     return {std::move(video), TOpenFault::None, 0, 0, 0, 0, 0};
+}
+
+AviOpening Opened(HRESULT result, std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
+{
+    if (result != AVIERR_OK) return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
+    return StreamOpened(std::move(video), file, check);
+}
+
+}  // namespace
+
+AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeCheck check)
+{
+    auto video = std::make_unique<AviVideo>();  // the layer made ready first
+    PAVIFILE file = nullptr;
+    const HRESULT result = AVIFileOpenA(&file, path.c_str(), OF_SHARE_DENY_NONE, &handler);
+    return Opened(result, std::move(video), file, check);
+}
+
+AviOpening OpenAviVideo(avifile::VideoFilePtr found)
+{
+    auto video = std::make_unique<AviVideo>();  // the layer made ready first
+    PAVIFILE file = nullptr;
+    const HRESULT result = AVIFileOpenFound(&file, std::move(found));
+    return Opened(result, std::move(video), file, FrameSizeCheck::Check);
 }
 
 FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)

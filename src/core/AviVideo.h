@@ -39,6 +39,10 @@ struct AviVideo {
     int height = 0;
     int frameCount = 0;  // the length the file reports, not the video stream's own
     int framesPerSecond = 0;
+    // For a video opened from a file found: the rate the ffmpeg command writes its frames at,
+    // FFmpeg's guess; 0/0 where it finds none.
+    int guessedRate = 0;
+    int guessedScale = 0;
 };
 
 struct AviOpening {
@@ -56,6 +60,8 @@ struct AviOpening {
 enum class FrameSizeCheck { Check, CheckedAlready };
 AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
                         FrameSizeCheck check = FrameSizeCheck::Check);
+// The same for a file found as AVI, without opening it again.
+AviOpening OpenAviVideo(avifile::VideoFilePtr found);
 
 enum class FrameRead { Read, Unreadable, NoDecoder };
 

@@ -2,13 +2,18 @@
 
 std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int threads, VideoFault& fault)
 {
-    std::unique_ptr<FrameReader> reader(new FrameReader);
     AviOpening opening = OpenAviVideo(path, CLSID_AVIFile, FrameSizeCheck::CheckedAlready);
-    reader->avi_ = std::move(opening.video);
-    if (!reader->avi_) {
+    if (!opening.video) {
         fault = FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
         return nullptr;
     }
+    return On(std::move(opening.video), threads, fault);
+}
+
+std::unique_ptr<FrameReader> FrameReader::On(std::shared_ptr<AviVideo> video, int threads, VideoFault& fault)
+{
+    std::unique_ptr<FrameReader> reader(new FrameReader);
+    reader->avi_ = std::move(video);
     if (!AVIStreamSetDecoderThreads(reader->avi_->stream.get(), threads)) {
         fault = FaultOf(VideoFault::Kind::CannotOpenDecoder);
         return nullptr;

@@ -16,6 +16,8 @@ public:
     // FFmpeg's own choice from the cores). Null with the cause in fault when the file cannot be
     // opened again or no decoder reads its video stream.
     static std::unique_ptr<FrameReader> Open(const std::string& path, int threads, VideoFault& fault);
+    // The same on an AVI video opened already, whose stream has no reader yet.
+    static std::unique_ptr<FrameReader> On(std::shared_ptr<AviVideo> video, int threads, VideoFault& fault);
     // A reader of a video in another container than AVI, opened already.
     static std::unique_ptr<FrameReader> Over(std::unique_ptr<avifile::MediaVideo> video);
 
@@ -50,7 +52,7 @@ private:
     FrameReader() = default;
     bool Failed();
 
-    std::unique_ptr<AviVideo> avi_;
+    std::shared_ptr<AviVideo> avi_;
     avifile::GetFramePtr frames_;
     std::unique_ptr<avifile::MediaVideo> media_;  // in place of the two above
     VideoFault lastFault_;

@@ -1,10 +1,7 @@
 #include "VideoSource.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <functional>
 
 #include "AviFrameStep.h"
@@ -87,36 +84,22 @@ std::string CodecName(const AVISTREAMINFOA& stream)
     return printable ? name : "";
 }
 
-// A folder, a FIFO or a device is never opened: opening a FIFO waits for a writer.
-VideoFault RegularFileFault(const std::string& path)
-{
-    struct stat status { };
-    if (::stat(path.c_str(), &status) != 0) {
-        VideoFault fault = FaultOf(VideoFault::Kind::CannotOpen);
-        fault.systemError = errno;
-        return fault;
-    }
-    if (!S_ISREG(status.st_mode)) return FaultOf(VideoFault::Kind::NotRegularFile);
-    return {};
-}
-
 }  // namespace
 
 std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus, ChoiceToCome choice,
                                                VideoFault& fault, const StopAsked& stopAsked)
 {
-    if ((fault = RegularFileFault(path))) return nullptr;
-    const avifile::ContainerProbe probe = avifile::ProbeContainer(path);
-    if (probe.fault != 0) {
-        fault = FaultOf(VideoFault::Kind::CannotOpen, probe.fault);
+    auto found = avifile::FindVideoFile(path, stopAsked);
+    if (!found) {
+        fault = std::move(found).error();
         return nullptr;
     }
     std::unique_ptr<VideoSource> source(new VideoSource);
     source->path_ = path;
     source->cpus_ = cpus;
     FrameTimeline& timeline = source->timeline_;
-    if (probe.avi) {
-        AviOpening opening = OpenAviVideo(path);
+    if (avifile::ReadAsAvi(**found)) {
+        AviOpening opening = OpenAviVideo(std::move(*found));
         if (!opening.video) {
             fault = OpenFault(opening);
             return nullptr;
@@ -125,7 +108,7 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         source->width_ = avi.width;
         source->height_ = avi.height;
         source->aviStep_ = std::make_unique<AviFrameStep>(
-            AviFrameStepOf(avi.streamInfo.dwRate, avi.streamInfo.dwScale, probe.frameRateNum, probe.frameRateDen));
+            AviFrameStepOf(avi.streamInfo.dwRate, avi.streamInfo.dwScale, avi.guessedRate, avi.guessedScale));
         timeline.count = FramesOfChunks(avi.frameCount, *source->aviStep_);
         timeline.rate = source->aviStep_->rate;
         timeline.scale = source->aviStep_->scale;
@@ -134,8 +117,12 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
     }
     const bool decodesOn = choice.fromTheFirst && choice.every <= DecoderThreads(cpus);
     const int threads = decodesOn ? DecoderThreads(cpus) : 1;
-    auto media = avifile::MediaVideo::Open(path, threads, fault, stopAsked);
-    if (!media) return nullptr;
+    auto opened = avifile::MediaVideo::Open(std::move(*found), threads);
+    if (!opened) {
+        fault = std::move(opened).error();
+        return nullptr;
+    }
+    std::unique_ptr<avifile::MediaVideo> media = std::move(*opened);
     source->width_ = media->Width();
     source->height_ = media->Height();
     // The most frames the packets can show: the decoder may give fewer, never more, than the
@@ -174,7 +161,9 @@ bool VideoSource::PrepareReaders(const ChosenFrames& chosen, int files, VideoFau
     const ReadersWanted wanted = PrepareRuns(frames, files);
     for (int i = 0; i < wanted.count; ++i) {
         VideoFault refused;
-        auto opened = FrameReader::Open(path_, wanted.threads, refused);
+        // The first reader reads the stream the video opened with; the others open the file again.
+        auto opened =
+            i == 0 ? FrameReader::On(avi_, wanted.threads, refused) : FrameReader::Open(path_, wanted.threads, refused);
         if (!opened) {
             // A reader short of the wanted ones leaves the others to share its frames.
             if (!readers_.empty()) break;

@@ -98,7 +98,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     FrameTimeline timeline_;
-    std::unique_ptr<AviVideo> avi_;
+    std::shared_ptr<AviVideo> avi_;  // its stream the first reader's
     std::unique_ptr<AviFrameStep> aviStep_;
     std::unique_ptr<avifile::MediaVideo> media_;  // until its reader takes it
     std::vector<std::unique_ptr<FrameReader>> readers_;

@@ -159,15 +159,19 @@ INSTANTIATE_TEST_SUITE_P(Files, FileOpenFaults, ::testing::ValuesIn(kOpenCases),
 
 // ---- Its video stream, and a reader of its frames ----
 
-// FFmpeg opens the file again for the stream's packets: what happened to it since counts.
+// The file opened stays open for its first video stream's packets; a stream opened after it
+// opens the file again, and what happened to the file since counts.
 TEST_F(FaultCauseTest, StreamOfAFileRemovedSinceItOpened)
 {
     const std::string path = WriteIn(folder, "removed.avi", IntactFile());
     const avifile::AviFilePtr file = OpenFile(path);
     ASSERT_NE(file, nullptr);
     std::filesystem::remove(path);
-    PAVISTREAM stream = nullptr;
-    EXPECT_EQ(AVIFileGetStream(file.get(), &stream, streamtypeVIDEO, 0), AVIERR_BADFORMAT);
+    PAVISTREAM first = nullptr;
+    ASSERT_EQ(AVIFileGetStream(file.get(), &first, streamtypeVIDEO, 0), AVIERR_OK);
+    const avifile::AviStreamPtr held(first);
+    PAVISTREAM again = nullptr;
+    EXPECT_EQ(AVIFileGetStream(file.get(), &again, streamtypeVIDEO, 0), AVIERR_BADFORMAT);
     ExpectCause(System(ENOENT));
 }
 

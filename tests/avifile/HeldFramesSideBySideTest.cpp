@@ -56,9 +56,11 @@ class HeldFramesSideBySide : public ::testing::TestWithParam<Stream> { };
 
 TEST_P(HeldFramesSideBySide, EachThreadConvertsAsOneAlone)
 {
-    VideoFault fault;
-    const auto video = avifile::MediaVideo::Open(Made() + "/" + GetParam().video, 2, fault);
-    ASSERT_NE(video, nullptr);
+    auto found = avifile::FindVideoFile(Made() + "/" + GetParam().video);
+    ASSERT_TRUE(found);
+    auto opened = avifile::MediaVideo::Open(std::move(*found), 2);
+    ASSERT_TRUE(opened);
+    const auto& video = *opened;
     // A quarter turn swaps the sides.
     EXPECT_EQ(video->Width() < video->Height(), QuarterTurned(GetParam()));
     const std::size_t size = dib::PixelBytes(video->Width(), video->Height());
