@@ -83,10 +83,10 @@ void AviPackets::Fed(const AVPacket& packet, bool taken)
 
 // Counted, until pictures are left undecoded; the order the pictures are shown in then. Before,
 // the two must agree for the order to be trusted.
-std::int64_t AviPackets::Place(const AVFrame& frame)
+std::int64_t AviPackets::Place(const AVFrame& frame, int reorderDepth)
 {
     if (passedInRun_) return PlacedByOrder(frame);
-    const std::int64_t position = PlacedByCount(frame);
+    const std::int64_t position = PlacedByCount(frame, reorderDepth);
     if (order_) {
         const bool agrees = order_->Next(frame) == position;
         agreed_ += agrees;
@@ -113,7 +113,7 @@ std::int64_t AviPackets::PlacedByOrder(const AVFrame& frame)
 // however many empty chunks lie between them. Frames drained at the stream's end carry no
 // timestamp: they are the pictures of the packets left, in the order fed. Positions only grow,
 // whatever a damaged stream's timestamps say.
-std::int64_t AviPackets::PlacedByCount(const AVFrame& frame)
+std::int64_t AviPackets::PlacedByCount(const AVFrame& frame, int reorderDepth)
 {
     auto picture = unplaced_.begin();
     std::optional<std::ptrdiff_t> fedBefore;
@@ -123,8 +123,12 @@ std::int64_t AviPackets::PlacedByCount(const AVFrame& frame)
         });
         if (fedWith != unplaced_.end()) {
             fedBefore = fedWith - unplaced_.begin();
-            if (!delay_) delay_ = *fedBefore;
-            picture = fedWith - std::min(*delay_, *fedBefore);
+            if (!delay_) {
+                delay_ = *fedBefore;
+                reorderDepthLearnt_ = reorderDepth;
+            }
+            const std::ptrdiff_t delay = *delay_ + std::max(reorderDepth - reorderDepthLearnt_, 0);
+            picture = fedWith - std::min(delay, *fedBefore);
         }
     }
     // Without a timestamp on the first frame there is nothing to count: frames then follow one another.

@@ -42,7 +42,7 @@ public:
     void Fed(const AVPacket& packet, bool taken) override;
     void MayPass(std::int64_t position) override;
     bool Misplaced() const override;
-    std::int64_t Place(const AVFrame& frame) override;
+    std::int64_t Place(const AVFrame& frame, int reorderDepth) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
 
 private:
@@ -59,8 +59,11 @@ private:
     // How many packets a frame comes out after its own: frames carry the timestamp of the
     // packet that was fed when they came out, whatever order the codec stores pictures in.
     // Counted in packets, not in timestamps, since empty chunks need not lie evenly between
-    // them. Learnt from the stream's first frame.
+    // them. Learnt from the stream's first frame, with the pictures the decoder held back then;
+    // each one it holds back more since (an H.264 stream that says nothing of its order, once its
+    // pictures come out of order) delays the frames after by a packet more.
     std::optional<std::ptrdiff_t> delay_;
+    int reorderDepthLearnt_ = 0;
 
     // Since the last jump: the position of the first packet the decoder took, of the last fed,
     // and of the last frame out.
@@ -83,7 +86,7 @@ private:
     bool passedInRun_ = false;
     bool misplaced_ = false;
 
-    std::int64_t PlacedByCount(const AVFrame& frame);
+    std::int64_t PlacedByCount(const AVFrame& frame, int reorderDepth);
     std::int64_t PlacedByOrder(const AVFrame& frame);
 };
 

@@ -22,6 +22,8 @@ Expected<std::unique_ptr<Demuxer>> Demuxer::Over(std::unique_ptr<ContainerFile> 
 // cannot take us.
 bool Demuxer::Load()
 {
+    landing_.reset();
+    shift_ = 0;
     if (const auto opened = file_->Open({.stream = streamIndex_, .packetBudget = kPacketBudget}); !opened)
         return Failed(opened.error().ffmpeg);
     return true;
@@ -39,10 +41,28 @@ bool Demuxer::Read(AVPacket& packet)
 {
     if (!file_->Opened()) return false;  // the failed load's cause stands
     if (const auto read = file_->Read(packet); !read) return Failed(read.error().ffmpeg);
+    if (landing_) {
+        if (packet.pos == landing_->pos && packet.dts != AV_NOPTS_VALUE) shift_ = landing_->timestamp - packet.dts;
+        landing_.reset();
+    }
+    if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift_;
+    if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift_;
     return true;
 }
 
-bool Demuxer::SeekToKeyFrame(std::int64_t timestamp) { return file_->Seek(timestamp) || Load(); }
+// Before the index's first key frame only the file's start leads there: FFmpeg's seek finds no
+// key frame and may leave the demuxer reading from elsewhere.
+bool Demuxer::SeekToKeyFrame(std::int64_t timestamp)
+{
+    const AVIndexEntry* key =
+        file_->Opened() ? avformat_index_get_entry_from_timestamp(Stream(), timestamp, AVSEEK_FLAG_BACKWARD) : nullptr;
+    if (!key || !file_->Seek(timestamp)) return Load();
+    // Where empty chunks come first, FFmpeg may count them again in the timestamps after a
+    // seek; the chunk it lands on is the key frame's all the same, whose timestamp the index
+    // gives.
+    landing_ = Landing{key->pos, key->timestamp};
+    return true;
+}
 
 std::optional<std::int64_t> Demuxer::KeyFrameAtOrBefore(std::int64_t timestamp) const
 {

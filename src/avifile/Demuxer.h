@@ -29,7 +29,7 @@ public:
     bool Read(AVPacket& packet);
 
     // Goes to the key frame at or before timestamp, or to the stream's start when the file's
-    // index does not reach that far back. False when the file can no longer be read, and every
+    // index names none that far back. False when the file can no longer be read, and every
     // Read after it fails for the same cause, Fault's.
     bool SeekToKeyFrame(std::int64_t timestamp);
     // Goes back to the stream's start by opening the file again, so that what the demuxer
@@ -62,9 +62,18 @@ private:
     bool Failed(int fault);
     AVStream* Stream() const { return &file_->Stream(); }
 
+    struct Landing {
+        std::int64_t pos;
+        std::int64_t timestamp;
+    };
+
     std::unique_ptr<ContainerFile> file_;
     int streamIndex_;
     int fault_ = 0;
+    // After a seek, the key frame's chunk it goes to, until the first packet is read; from then
+    // on, what the demuxer's timestamps are off by.
+    std::optional<Landing> landing_;
+    std::int64_t shift_ = 0;
 };
 
 }  // namespace avifile

@@ -76,7 +76,9 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
     if (!picture) return nullptr;
     const std::int64_t wanted = *picture;
     asked_ = wanted;
-    if (source_.WorthJumping(wanted, Reached())) Jump(wanted);
+    // The picture decoded already is never worth decoding again.
+    const bool inHand = shownAt_ == wanted || aheadAt_ == wanted;
+    if (!inHand && source_.WorthJumping(wanted, Reached())) Jump(wanted);
     std::optional<std::int64_t> landed;
     for (;;) {
         if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
@@ -128,7 +130,7 @@ bool FrameDecoder::DecodeNext()
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
-            aheadAt_ = source_.Place(*ahead_);
+            aheadAt_ = source_.Place(*ahead_, codec_->has_b_frames);
             return true;
         }
         if (result == AVERROR_EOF) {

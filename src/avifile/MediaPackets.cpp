@@ -67,7 +67,7 @@ std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) cons
 // timestamps in decoding order have looked wrong to it, the decoder guesses from the packet fed
 // last, as many pictures on as it keeps back, and the key frame after a jump would take the
 // place of a picture after it.
-std::int64_t MediaPackets::Place(const AVFrame& frame)
+std::int64_t MediaPackets::Place(const AVFrame& frame, int /*reorderDepth: the order given is the frames'*/)
 {
     std::int64_t position = lastOut_ + 1;
     std::optional<std::int64_t> named;

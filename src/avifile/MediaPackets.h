@@ -33,7 +33,7 @@ public:
     void Fed(const AVPacket&, bool) override { }
     void MayPass(std::int64_t position) override;
     bool Misplaced() const override { return misplaced_; }
-    std::int64_t Place(const AVFrame& frame) override;
+    std::int64_t Place(const AVFrame& frame, int reorderDepth) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
 
 private:

@@ -52,8 +52,10 @@ public:
     // Since the last jump, a frame came out where the positions passed over do not account for
     // it, so that its position may not be the one decoding every picture gives.
     virtual bool Misplaced() const = 0;
-    // The position of the next frame the decoder gives. Positions only grow between jumps.
-    virtual std::int64_t Place(const AVFrame& frame) = 0;
+    // The position of the next frame the decoder gives, which holds back reorderDepth pictures
+    // now (its has_b_frames: a stream that says nothing of it raises it once pictures come out
+    // of order). Positions only grow between jumps.
+    virtual std::int64_t Place(const AVFrame& frame, int reorderDepth) = 0;
     // Whether the packet of position was taken by the decoder, which gave no picture for it, as
     // far as the frames placed since the last jump tell (drained: the decoder has given all).
     virtual bool TookWithoutPicture(std::int64_t position, bool drained) const = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Avi2bmpFixture.h"
+#include "AviStarts.h"
 #include "AviWriter.h"
 #include "ModalBoxes.h"
 #include "TemporaryHome.h"
@@ -93,6 +94,20 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
                            "格的檔案重複前一影格。"});
     EXPECT_EQ(ReadFile((home_ / "movie" / "0003.bmp").string()), ReadFile((home_ / "movie" / "0002.bmp").string()));
     EXPECT_EQ(ReadFile((home_ / "movie" / "0005.bmp").string()), ReadFile((home_ / "movie" / "0004.bmp").string()));
+}
+
+// An AVI whose first picture follows empty chunks and is the only one its index marks key, with
+// sound ahead of it: the window writes a file for every picture from the first on, as the command
+// does, none lost before a key frame.
+TEST_F(SameFilesAsTheWindow, FramesBeforeTheIndexsKeyFramesAreWritten)
+{
+    namespace starts = avitest::starts;
+    WriteFile("movie.avi",
+              starts::Reworked(starts::kH264, starts::WithSoundAhead(starts::EmptyFirstThenOneKey(5)), true));
+    std::vector<std::string> fromTheSixth = Numbered(45);
+    fromTheSixth.erase(fromTheSixth.begin(), fromTheSixth.begin() + 5);
+    ExpectTheWindowsFiles(folder_ / "movie.avi", fromTheSixth,
+                          {"其中 5 個影格無法讀取（第 1–5 格），未存檔（之前沒有可讀的影格）。"});
 }
 
 // Videos of other containers, made as ffmpeg writes them; the window reads them as the command

@@ -163,7 +163,7 @@ Bytes StreamList(const AviSpec& spec, std::size_t index, const std::vector<Index
     Put32(strh, stream.length.value_or(static_cast<std::uint32_t>(stream.chunks.size())));
     Put32(strh, 0);  // suggested buffer size
     Put32(strh, 0xFFFFFFFFu);  // quality
-    Put32(strh, 0);  // sample size
+    Put32(strh, stream.sampleSize);
     for (int i = 0; i < 4; ++i) Put16(strh, 0);
     Bytes body = Chunk(FourCC("strh"), strh);
     Append(body, Chunk(FourCC("strf"), stream.format));

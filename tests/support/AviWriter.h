@@ -24,6 +24,7 @@ struct StreamSpec {
     std::uint32_t scale = 1;
     std::uint32_t rate = 25;
     std::optional<std::uint32_t> length;  // the number of chunks unless given
+    std::uint32_t sampleSize = 0;  // 0: each chunk one unit of the rate; else bytes a unit
     Bytes format;  // the 'strf' body
     std::vector<Bytes> chunks;  // one per frame; an empty one is a zero-length chunk
     std::string name;  // written as 'strn' when not empty
