@@ -169,8 +169,10 @@ Expected<void> ContainerFile::Choose(int stream, bool packetBudget)
         return Failed(VideoFault::Kind::CannotOpen, 0);
     }
     stream_ = stream;
-    given_ = true;
-    indexed_ = indexedAtOpen_[static_cast<std::size_t>(stream)];
+    // A stream found only once packets were read (FLV's, MPEG-PS's) has no header of its own.
+    const auto index = static_cast<std::size_t>(stream);
+    given_ = index < headers_.size();
+    indexed_ = given_ ? indexedAtOpen_[index] : avformat_index_get_entries_count(&Stream());
     // Only the stream's packets are wanted; the demuxer then skips the others' unread.
     for (unsigned i = 0; i < context_->nb_streams; ++i)
         context_->streams[i]->discard = static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;

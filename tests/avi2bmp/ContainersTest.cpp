@@ -44,6 +44,9 @@ const std::vector<Video>& Videos()
         {"delayed.m2v", std::string(kSource) + " -frames:v 5 -c:v mpeg2video -bf 0"},
         {"joined.m2v", "-i 'concat:lowdelay.m2v|delayed.m2v' -c copy"},
         {"mp4.avi", "-i bframes.mp4 -c copy -f mp4"},
+        // Containers whose streams are found only as their packets are read, none in their header.
+        {"web.flv", "-i bframes.mp4 -c copy"},
+        {"disc.mpg", std::string(kSource) + " -frames:v 30 -c:v mpeg2video -bf 2"},
         // Widths that are no multiple of 16, which the scaler cannot write straight into DIB
         // rows: 480p at 16:9, and 1080 rows turned upright to 1080 columns, as a phone's are.
         {"480p.mp4", "-f lavfi -i testsrc2=size=854x16:rate=25 -frames:v 3 -c:v libx264"},
