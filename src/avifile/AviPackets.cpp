@@ -4,9 +4,6 @@
 
 namespace avifile {
 
-// Enough frames to have shown pictures out of their decoding order, as B-frames come out.
-constexpr int kAgreedBeforePassing = 8;
-
 AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp)
     : demuxer_(std::move(demuxer)),
       firstTimestamp_(firstTimestamp),
@@ -14,26 +11,20 @@ AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimes
       order_(PictureOrder::For(demuxer_->Parameters()))
 { }
 
-bool AviPackets::Read(AVPacket& packet)
+Expected<void> AviPackets::Read(AVPacket& packet)
 {
-    if (!demuxer_->Read(packet)) return false;
+    if (!demuxer_->Read(packet)) return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer_->Fault());
     if (order_) order_->Read(packet, packet.dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet.dts - firstTimestamp_);
-    return true;
+    return {};
 }
 
 std::optional<std::int64_t> AviPackets::PictureIn(const AVPacket&) const
 {
-    if (!order_ || disagreed_ || agreed_ < kAgreedBeforePassing) return std::nullopt;
+    if (!order_) return std::nullopt;
     return order_->PositionOfRead();
 }
 
-void AviPackets::MayPass(std::int64_t)
-{
-    order_->PassLast();
-    passedInRun_ = true;
-}
-
-bool AviPackets::Misplaced() const { return misplaced_ || (passedInRun_ && order_->Lost()); }
+void AviPackets::MayPass(std::int64_t) { order_->PassLast(); }
 
 std::optional<std::int64_t> AviPackets::PictureFor(std::int64_t position) const
 {
@@ -58,55 +49,51 @@ bool AviPackets::WorthJumping(std::int64_t position, std::optional<std::int64_t>
     return key && *key - firstTimestamp_ > lastFed_ + 1;
 }
 
-bool AviPackets::JumpTo(std::int64_t position)
+Expected<void> AviPackets::JumpTo(std::int64_t position)
 {
     runStart_.reset();
     lastFed_ = lastOut_ = -1;
     unplaced_.clear();
     withoutPicture_.clear();
     if (order_) order_->Restart();
-    agreed_ = 0;
-    disagreed_ = passedInRun_ = misplaced_ = false;
-    return palettes_ ? demuxer_->Restart() : demuxer_->SeekToKeyFrame(firstTimestamp_ + position);
+    if (!(palettes_ ? demuxer_->Restart() : demuxer_->SeekToKeyFrame(firstTimestamp_ + position)))
+        return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer_->Fault());
+    return {};
 }
 
-void AviPackets::Fed(const AVPacket& packet, bool taken)
+bool AviPackets::Fed(const AVPacket& packet, bool taken)
 {
     lastFed_ = packet.dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet.dts - firstTimestamp_;
     // The run starts with the first packet taken: a refused first one would otherwise shift the
     // decoder's delay, and with it every frame's position, by one.
     if (!runStart_ && taken) runStart_ = lastFed_;
-    if (!runStart_) return;
+    if (!runStart_) return true;
     unplaced_.push_back({lastFed_, taken});
     if (order_) order_->Fed();
+    return !order_ || !order_->Lost();
 }
 
-// Counted, until pictures are left undecoded; the order the pictures are shown in then. Before,
-// the two must agree for the order to be trusted.
-std::int64_t AviPackets::Place(const AVFrame& frame, int reorderDepth)
+// Counted, until pictures are left undecoded; the order the pictures are shown in then, which
+// names each frame the count places before.
+Placed AviPackets::Place(const AVFrame& frame, const RunSoFar& run)
 {
-    if (passedInRun_) return PlacedByOrder(frame);
-    const std::int64_t position = PlacedByCount(frame, reorderDepth);
-    if (order_) {
-        const bool agrees = order_->Next(frame) == position;
-        agreed_ += agrees;
-        disagreed_ = disagreed_ || !agrees;
-    }
-    return position;
+    if (run.passed) return PlacedByOrder(frame, run.misplaced);
+    const std::int64_t position = PlacedByCount(frame, run.reorderDepth);
+    return {position, order_ ? order_->Next(frame) : std::nullopt};
 }
 
 // The packets fed before it whose pictures will not come out (left undecoded) are passed over
 // as the count passes them.
-std::int64_t AviPackets::PlacedByOrder(const AVFrame& frame)
+Placed AviPackets::PlacedByOrder(const AVFrame& frame, bool misplaced)
 {
     const auto ordered = order_->Next(frame);
-    misplaced_ = misplaced_ || !ordered || *ordered <= lastOut_;
-    const std::int64_t position = misplaced_ ? lastOut_ + 1 : *ordered;
+    misplaced = misplaced || !ordered || *ordered <= lastOut_;
+    const std::int64_t position = misplaced ? lastOut_ + 1 : *ordered;
     const auto placed =
         std::find_if(unplaced_.begin(), unplaced_.end(), [&](const Chunk& chunk) { return chunk.position > position; });
     unplaced_.erase(unplaced_.begin(), placed);
     lastOut_ = position;
-    return position;
+    return {position, ordered, misplaced};
 }
 
 // A frame is the picture of the packet fed delay_ packets before the one its timestamp names,

@@ -26,11 +26,10 @@ public:
 
     const AVCodecParameters& Parameters() const override { return demuxer_->Parameters(); }
     AVRational TimeBase() const override { return demuxer_->TimeBase(); }
-    bool Read(AVPacket& packet) override;
-    int Fault() const override { return demuxer_->Fault(); }
+    Expected<void> Read(AVPacket& packet) override;
     std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
-    bool JumpTo(std::int64_t position) override;
+    Expected<void> JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
     // A key frame's chunk is the first position of its run only where no picture after it is
     // shown before it, as after an IDR picture.
@@ -39,10 +38,9 @@ public:
         return order_ && runStart_ == position && order_->StartedAtIdr();
     }
     std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
-    void Fed(const AVPacket& packet, bool taken) override;
+    bool Fed(const AVPacket& packet, bool taken) override;
     void MayPass(std::int64_t position) override;
-    bool Misplaced() const override;
-    std::int64_t Place(const AVFrame& frame, int reorderDepth) override;
+    Placed Place(const AVFrame& frame, const RunSoFar& run) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
 
 private:
@@ -78,16 +76,12 @@ private:
     std::set<std::int64_t> withoutPicture_;
 
     // Where the codec's slice headers tell the order pictures are shown in (H.264), the place of
-    // a picture left undecoded, which the frames out no longer tell. Trusted in a run once its
-    // first frames came out where the count of frames put them.
+    // a picture left undecoded, which the frames out no longer tell; and the place the count of
+    // frames gives, which it bears out or not.
     std::unique_ptr<PictureOrder> order_;
-    int agreed_ = 0;
-    bool disagreed_ = false;
-    bool passedInRun_ = false;
-    bool misplaced_ = false;
 
     std::int64_t PlacedByCount(const AVFrame& frame, int reorderDepth);
-    std::int64_t PlacedByOrder(const AVFrame& frame);
+    Placed PlacedByOrder(const AVFrame& frame, bool misplaced);
 };
 
 }  // namespace avifile

@@ -4,6 +4,9 @@
 
 namespace avifile {
 
+// Enough frames to have shown pictures out of their decoding order, as B-frames come out.
+constexpr int kAgreedBeforePassing = 8;
+
 // Decoders add edges around their pictures (MPEG-4 part 2 some 16 pixels a side) and align
 // rows for their vector code; leave room for that, and no more. MPEG-4 part 2 also checks its
 // edge-emulation block, 280 rows of one padded picture row each, against the same limit, which
@@ -56,7 +59,8 @@ std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& so
     // The first frame out, wherever it belongs: damage may leave the stream's first without one.
     if (const auto decoder = Open(source, 1, maxPixels, fault); decoder && decoder->aheadAt_)
         size = std::make_pair(decoder->ahead_->width, decoder->ahead_->height);
-    source.JumpTo(0);
+    // A failed jump's cause comes again with the first read.
+    static_cast<void>(source.JumpTo(0));
     return size;
 }
 
@@ -130,7 +134,7 @@ bool FrameDecoder::DecodeNext()
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
-            aheadAt_ = source_.Place(*ahead_, codec_->has_b_frames);
+            aheadAt_ = LearntFrom(source_.Place(*ahead_, {codec_->has_b_frames, passedInRun_, misplaced_}));
             return true;
         }
         if (result == AVERROR_EOF) {
@@ -150,7 +154,8 @@ bool FrameDecoder::DecodeNext()
 bool FrameDecoder::Feed()
 {
     if (draining_) return false;
-    while (source_.Read(*packet_)) {
+    Expected<void> read;
+    while ((read = source_.Read(*packet_))) {
         // An empty packet would tell the decoder that the stream ended.
         if (packet_->size == 0) {
             av_packet_unref(packet_.get());
@@ -161,7 +166,7 @@ bool FrameDecoder::Feed()
         codec_->skip_frame = needless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
-        source_.Fed(*packet_, result >= 0);
+        orderLost_ = !source_.Fed(*packet_, result >= 0) || orderLost_;
         if (needless) {
             source_.MayPass(*needless);
             passedInRun_ = true;
@@ -170,7 +175,7 @@ bool FrameDecoder::Feed()
         if (result >= 0) return !NothingMoreNeeded() || Drain();
         Note(result);
     }
-    Note(source_.Fault());
+    Note(read.error().ffmpeg);
     return Drain();
 }
 
@@ -202,10 +207,11 @@ bool FrameDecoder::NothingMoreNeeded() const
 
 // The position of the packet's picture where no frame asked for from here on is that one, so
 // that the decoder may leave it undecoded if no other picture refers to it (a B-frame that is
-// no reference): the packets must name it.
+// no reference): the packets must name it, and the frames out since the jump must have come
+// where the packets named them, enough of them to have shown pictures out of their order.
 std::optional<std::int64_t> FrameDecoder::NeedlessPicture(const AVPacket& packet) const
 {
-    if (!passing_ || !wanted_ || !asked_) return std::nullopt;
+    if (!passing_ || !wanted_ || !asked_ || disagreed_ || agreed_ < kAgreedBeforePassing) return std::nullopt;
     const auto position = source_.PictureIn(packet);
     if (!position || *position == *asked_ || (*position > *asked_ && wanted_->Has(*position))) return std::nullopt;
     return position;
@@ -216,7 +222,19 @@ std::optional<std::int64_t> FrameDecoder::NeedlessPicture(const AVPacket& packet
 // leaves the frames' positions in doubt.
 bool FrameDecoder::PassedWrongly() const
 {
-    return passedInRun_ && (failures_ > failuresBeforeRun_ || source_.Misplaced());
+    return passedInRun_ && (failures_ > failuresBeforeRun_ || misplaced_ || orderLost_);
+}
+
+// Before any picture is passed, each frame out tells whether the packets name the frames.
+std::int64_t FrameDecoder::LearntFrom(const Placed& placed)
+{
+    if (!passedInRun_) {
+        const bool agrees = placed.named == placed.position;
+        agreed_ += agrees;
+        disagreed_ = disagreed_ || !agrees;
+    }
+    misplaced_ = misplaced_ || placed.misplaced;
+    return placed.position;
 }
 
 // The run decoded again from where it started, every picture this time and from now on, so that
@@ -234,14 +252,15 @@ void FrameDecoder::Jump(std::int64_t position)
 {
     // When even that fails the source reads nothing more, and every frame comes out missing
     // for its cause.
-    if (!source_.JumpTo(position)) Note(source_.Fault());
+    if (const auto jumped = source_.JumpTo(position); !jumped) Note(jumped.error().ffmpeg);
     avcodec_flush_buffers(codec_.get());
     av_frame_unref(shown_.get());
     av_frame_unref(ahead_.get());
     shownAt_.reset();
     aheadAt_.reset();
     draining_ = drained_ = false;
-    passedInRun_ = false;
+    passedInRun_ = misplaced_ = orderLost_ = disagreed_ = false;
+    agreed_ = 0;
     failuresBeforeRun_ = failures_;
 }
 

@@ -62,6 +62,7 @@ private:
     bool NothingMoreNeeded() const;
     std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
     bool PassedWrongly() const;
+    std::int64_t LearntFrom(const Placed& placed);
     void DecodeEveryPicture(std::int64_t position);
     std::optional<std::int64_t> Reached() const;
     void Jump(std::int64_t position);
@@ -88,7 +89,14 @@ private:
     // Pictures may be left undecoded until a run that did so shows it cannot tell where its
     // frames go; then every picture is decoded.
     bool passing_ = true;
-    bool passedInRun_ = false;  // since the last jump
+    // Since the last jump: a picture was let pass; frames that came where the packets named
+    // them, and whether one came elsewhere, before any was let pass; a frame that came where the
+    // pictures passed over do not account for it; the packets no longer telling where those go.
+    bool passedInRun_ = false;
+    int agreed_ = 0;
+    bool disagreed_ = false;
+    bool misplaced_ = false;
+    bool orderLost_ = false;
     int failuresBeforeRun_ = 0;
 };
 

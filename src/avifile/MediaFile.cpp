@@ -117,8 +117,8 @@ bool MediaVideo::DecodeWith(int threads, VideoFault& fault)
 {
     if (threads == threads_) return true;
     decoder_.reset();
-    if (!packets_->JumpTo(0)) {
-        fault = FaultOf(VideoFault::Kind::FrameUnreadable, packets_->Fault());
+    if (auto jumped = packets_->JumpTo(0); !jumped) {
+        fault = std::move(jumped).error();
         return false;
     }
     return OpenDecoder(threads, fault);

@@ -4,11 +4,20 @@
 
 namespace avifile {
 
-bool MediaPackets::Read(AVPacket& packet)
+namespace {
+
+// The cause of the demuxer's last read that failed, the end of the stream where none did.
+VideoFault ReadFault(const MediaDemuxer& demuxer)
 {
-    if (demuxer_->Read(packet)) return true;
-    fault_ = demuxer_->ReadError() != 0 ? demuxer_->ReadError() : AVERROR_EOF;
-    return false;
+    return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer.ReadError() != 0 ? demuxer.ReadError() : AVERROR_EOF);
+}
+
+}  // namespace
+
+Expected<void> MediaPackets::Read(AVPacket& packet)
+{
+    if (demuxer_->Read(packet)) return {};
+    return ReadFault(*demuxer_);
 }
 
 // Only the decoder knows where the frames end: past the most the packets can show, it decodes
@@ -32,30 +41,22 @@ bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_
     return demuxer_->Ordered() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
 }
 
-bool MediaPackets::JumpTo(std::int64_t position)
+Expected<void> MediaPackets::JumpTo(std::int64_t position)
 {
     const std::int64_t packet = demuxer_->Ordered() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
     fromStart_ = packet == 0;
     runStart_ = fromStart_ ? 0 : demuxer_->KeyPositionAt(packet);
     lastOut_ = -1;
-    agreed_ = 0;
-    disagreed_ = false;
     passable_.clear();
-    passedInRun_ = false;
-    misplaced_ = false;
-    fault_ = 0;
-    if (demuxer_->GoToPacket(packet)) return true;
-    fault_ = demuxer_->ReadError() != 0 ? demuxer_->ReadError() : AVERROR_EOF;
-    return false;
+    if (demuxer_->GoToPacket(packet)) return {};
+    return ReadFault(*demuxer_);
 }
 
-// Enough frames to have shown pictures out of their decoding order, as B-frames come out.
-constexpr int kAgreedBeforePassing = 8;
-
+// Timestamps that follow the decoding order and not the order shown still look in order; they
+// name pictures only where the frames out bear them out, which the decoder learns.
 std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) const
 {
-    if (!demuxer_->Ordered() || disagreed_ || agreed_ < kAgreedBeforePassing || packet.pts == AV_NOPTS_VALUE)
-        return std::nullopt;
+    if (!demuxer_->Ordered() || packet.pts == AV_NOPTS_VALUE) return std::nullopt;
     return demuxer_->PositionOf(packet.pts);
 }
 
@@ -67,37 +68,28 @@ std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) cons
 // timestamps in decoding order have looked wrong to it, the decoder guesses from the packet fed
 // last, as many pictures on as it keeps back, and the key frame after a jump would take the
 // place of a picture after it.
-std::int64_t MediaPackets::Place(const AVFrame& frame, int /*reorderDepth: the order given is the frames'*/)
+Placed MediaPackets::Place(const AVFrame& frame, const RunSoFar& run)
 {
-    std::int64_t position = lastOut_ + 1;
-    std::optional<std::int64_t> named;
+    Placed placed{lastOut_ + 1, std::nullopt, false};
     if (demuxer_->Ordered())
-        if (const auto found = demuxer_->PositionOf(frame.pts)) named = *found;
+        if (const auto found = demuxer_->PositionOf(frame.pts)) placed.named = *found;
+    const std::optional<std::int64_t> named = placed.named;
     if (!fromStart_ && lastOut_ < 0) {
-        position = named.value_or(runStart_);
-    } else if (named != position) {
-        if (named && *named > position && PassableBetween(position, *named))
-            position = *named;
-        else if (passedInRun_)
-            misplaced_ = true;
+        placed.position = named.value_or(runStart_);
+    } else if (named != placed.position) {
+        if (named && *named > placed.position && PassableBetween(placed.position, *named))
+            placed.position = *named;
+        else if (run.passed)
+            placed.misplaced = true;
         else if (fromStart_ && demuxer_->Ordered())
             demuxer_->Disorder();
     }
-    if (!passedInRun_) {
-        const bool agrees = named == position;
-        agreed_ += agrees;
-        disagreed_ = disagreed_ || !agrees;
-    }
-    passable_.erase(passable_.begin(), passable_.upper_bound(position));
-    lastOut_ = position;
-    return position;
+    passable_.erase(passable_.begin(), passable_.upper_bound(placed.position));
+    lastOut_ = placed.position;
+    return placed;
 }
 
-void MediaPackets::MayPass(std::int64_t position)
-{
-    passable_.insert(position);
-    passedInRun_ = true;
-}
+void MediaPackets::MayPass(std::int64_t position) { passable_.insert(position); }
 
 bool MediaPackets::PassableBetween(std::int64_t from, std::int64_t to) const
 {

@@ -21,39 +21,29 @@ public:
 
     const AVCodecParameters& Parameters() const override { return *demuxer_->Stream().codecpar; }
     AVRational TimeBase() const override { return demuxer_->Stream().time_base; }
-    bool Read(AVPacket& packet) override;
-    int Fault() const override { return fault_; }
+    Expected<void> Read(AVPacket& packet) override;
     std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
-    bool JumpTo(std::int64_t position) override;
+    Expected<void> JumpTo(std::int64_t position) override;
     std::optional<std::int64_t> RunStart() const override { return runStart_; }
     // A key frame's position is its own picture's, whatever pictures shown before it follow it.
     bool RunShowsFirst(std::int64_t position) const override { return !fromStart_ && runStart_ == position; }
     std::optional<std::int64_t> PictureIn(const AVPacket& packet) const override;
-    void Fed(const AVPacket&, bool) override { }
+    // The packets never leave the pictures passed over in doubt: frames are named by their own.
+    bool Fed(const AVPacket&, bool) override { return true; }
     void MayPass(std::int64_t position) override;
-    bool Misplaced() const override { return misplaced_; }
-    std::int64_t Place(const AVFrame& frame, int reorderDepth) override;
+    Placed Place(const AVFrame& frame, const RunSoFar& run) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
 
 private:
     std::unique_ptr<MediaDemuxer> demuxer_;
-    int fault_ = 0;
     // Since the last jump: where decoding started, whether that was the stream's start, and
     // the position of the frame out last.
     std::int64_t runStart_ = 0;
     bool fromStart_ = true;
     std::int64_t lastOut_ = -1;
-    // Frames placed since the last jump, before any picture was let pass, whose timestamps named
-    // the position they were counted at; whether one named another. Timestamps that follow the
-    // decoding order and not the order shown still look in order; they name pictures only
-    // where the frames out bear them out.
-    int agreed_ = 0;
-    bool disagreed_ = false;
     // The positions past lastOut_ whose pictures the decoder was free to leave undecoded.
     std::set<std::int64_t> passable_;
-    bool passedInRun_ = false;
-    bool misplaced_ = false;
 
     bool PassableBetween(std::int64_t from, std::int64_t to) const;
 };

@@ -1,13 +1,34 @@
 #pragma once
 // What the one frame decoder needs of a container kind: the stream's packets, a way back to a
 // key frame, and the position each frame the decoder gives takes. AVI files place frames by
-// their index entries; other containers by the order the decoder gives them in.
+// their index entries; other containers by the order the decoder gives them in. Whether to trust
+// what the packets say of their pictures is the decoder's to learn, the same for both.
+#include "Expected.h"
 #include "FFmpegHandles.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace avifile {
+
+// What the decoder has seen of the run since the last jump, for placing its next frame.
+struct RunSoFar {
+    // The pictures the decoder holds back now (its has_b_frames: a stream that says nothing of
+    // it raises it once pictures come out of order).
+    int reorderDepth = 0;
+    // A picture went to the decoder free to be left undecoded.
+    bool passed = false;
+    // A frame came where the positions passed over do not account for it.
+    bool misplaced = false;
+};
+
+// A frame placed: its position, the one the packets named for it where they name one, and
+// whether it came where the positions passed over do not account for it.
+struct Placed {
+    std::int64_t position = 0;
+    std::optional<std::int64_t> named;
+    bool misplaced = false;
+};
 
 class PacketSource {
 public:
@@ -17,10 +38,8 @@ public:
     // The time base the packets' timestamps count in, for the decoder to carry them onto frames.
     virtual AVRational TimeBase() const = 0;
 
-    // The stream's next packet, in file order. False at its end or on a fault; Fault then says
-    // which: FFmpeg's error code, AVERROR_EOF at the end.
-    virtual bool Read(AVPacket& packet) = 0;
-    virtual int Fault() const = 0;
+    // The stream's next packet, in file order. At its end the fault's FFmpeg code is AVERROR_EOF.
+    virtual Expected<void> Read(AVPacket& packet) = 0;
 
     // The position whose picture is on view at position: itself, or an earlier one where the
     // container repeats a picture (an AVI file's empty chunk). Nullopt when none is.
@@ -29,9 +48,9 @@ public:
     // furthest position reached since the last jump (none yet).
     virtual bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const = 0;
     // Makes Read give next the packets from the key frame from which position decodes, or from
-    // further back, and starts placing frames afresh. False when the file can no longer be
-    // read; every Read after it then fails for Fault's cause.
-    virtual bool JumpTo(std::int64_t position) = 0;
+    // further back, and starts placing frames afresh. A fault when the file can no longer be
+    // read; every Read after it then fails for the same cause.
+    virtual Expected<void> JumpTo(std::int64_t position) = 0;
     // The position from which the packets read since the last jump decode, once known: a frame
     // wanted before it needs a jump further back.
     virtual std::optional<std::int64_t> RunStart() const = 0;
@@ -39,23 +58,18 @@ public:
     // start at, shown before every picture after it.
     virtual bool RunShowsFirst(std::int64_t position) const = 0;
 
-    // The position whose picture the packet holds, where the packets say so before decoding
-    // (their timestamps name the frames, as the frames out so far bear out); nullopt where only
-    // the order frames come out in does.
+    // The position whose picture the packet holds, where the packets say so before decoding;
+    // nullopt where only the order frames come out in does.
     virtual std::optional<std::int64_t> PictureIn(const AVPacket& packet) const = 0;
-    // Told of every packet sent to the decoder (taken: the decoder accepted it), in order.
-    virtual void Fed(const AVPacket& packet, bool taken) = 0;
+    // Told of every packet sent to the decoder (taken: the decoder accepted it), in order. False
+    // once the packets no longer tell where the pictures passed over belong.
+    virtual bool Fed(const AVPacket& packet, bool taken) = 0;
     // The picture at position went to the decoder free to leave it undecoded, as it does where no
     // other picture refers to it: the frames placed after it pass its position over if it never
     // comes out.
     virtual void MayPass(std::int64_t position) = 0;
-    // Since the last jump, a frame came out where the positions passed over do not account for
-    // it, so that its position may not be the one decoding every picture gives.
-    virtual bool Misplaced() const = 0;
-    // The position of the next frame the decoder gives, which holds back reorderDepth pictures
-    // now (its has_b_frames: a stream that says nothing of it raises it once pictures come out
-    // of order). Positions only grow between jumps.
-    virtual std::int64_t Place(const AVFrame& frame, int reorderDepth) = 0;
+    // The next frame the decoder gives. Positions only grow between jumps.
+    virtual Placed Place(const AVFrame& frame, const RunSoFar& run) = 0;
     // Whether the packet of position was taken by the decoder, which gave no picture for it, as
     // far as the frames placed since the last jump tell (drained: the decoder has given all).
     virtual bool TookWithoutPicture(std::int64_t position, bool drained) const = 0;

@@ -15,9 +15,9 @@
 namespace fs = std::filesystem;
 using avitest::starts::Damaged;
 using avitest::starts::EmptyFirstThenOneKey;
+using avitest::starts::KeyFlagsCleared;
 using avitest::starts::kH264;
 using avitest::starts::kIntraOnly;
-using avitest::starts::KeyFlagsCleared;
 using avitest::starts::Rework;
 using avitest::starts::WithSoundAhead;
 

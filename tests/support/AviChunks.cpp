@@ -16,7 +16,6 @@ void Put32(Bytes& out, std::uint32_t value)
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-
 std::vector<RiffChunk> ChunksBetween(const Bytes& file, std::size_t begin, std::size_t end)
 {
     std::vector<RiffChunk> chunks;
@@ -37,7 +36,6 @@ std::optional<RiffChunk> Find(const std::vector<RiffChunk>& chunks, std::uint32_
         if (chunk.id == id && chunk.form == form) return chunk;
     return std::nullopt;
 }
-
 
 Bytes AviOfChunks(int width, int height, const Bytes& format, std::uint32_t handler,
                   const std::vector<MoviChunk>& chunks, const std::optional<StreamSpec>& second)
@@ -95,8 +93,7 @@ AviStream ReadAviStream(const Bytes& file)
     const auto movi = Find(top, FourCC("LIST"), FourCC("movi"));
     const auto idx1 = Find(top, FourCC("idx1"));
     if (!hdrl || !movi || !idx1) throw std::runtime_error("not an AVI file with an index");
-    const auto strl = Find(ChunksBetween(file, hdrl->body, hdrl->body + hdrl->size), FourCC("LIST"),
-                           FourCC("strl"));
+    const auto strl = Find(ChunksBetween(file, hdrl->body, hdrl->body + hdrl->size), FourCC("LIST"), FourCC("strl"));
     if (!strl) throw std::runtime_error("an AVI file without a stream");
     const auto strf = Find(ChunksBetween(file, strl->body, strl->body + strl->size), FourCC("strf"));
     if (!strf) throw std::runtime_error("an AVI stream without a format");

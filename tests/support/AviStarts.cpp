@@ -29,7 +29,8 @@ StreamSpec Sound()
 
 Bytes Reworked(const char* source, const Rework& rework, bool sound)
 {
-    const AviStream stream = ReadAviStream(ReadFile(std::filesystem::path(MadeVideosFolder("AVI starts", Sources())) / source));
+    const AviStream stream =
+        ReadAviStream(ReadFile(std::filesystem::path(MadeVideosFolder("AVI starts", Sources())) / source));
     return AviOfChunks(static_cast<int>(Le32(stream.format, 4)), static_cast<int>(Le32(stream.format, 8)),
                        stream.format, Le32(stream.format, 16), rework(stream.chunks),
                        sound ? std::make_optional(Sound()) : std::nullopt);
