@@ -18,35 +18,27 @@ std::int64_t FrameDecoder::MaxPixelsFor(int width, int height)
     return (width + 2 * kEdge + 63) / 64 * 64 * std::max<std::int64_t>(height + 2 * kEdge, kEdgeEmulationRows);
 }
 
-namespace {
-
-std::unique_ptr<FrameDecoder> Refused(int& fault, int code)
+Expected<std::unique_ptr<FrameDecoder>> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels)
 {
-    fault = code;
-    return nullptr;
-}
-
-}  // namespace
-
-std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
-{
+    using Kind = VideoFault::Kind;
     const AVCodecParameters& parameters = source.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-    if (!codec) return Refused(fault, AVERROR_DECODER_NOT_FOUND);
+    if (!codec) return FaultOf(Kind::NoDecoder, AVERROR_DECODER_NOT_FOUND);
     CodecContextPtr context(avcodec_alloc_context3(codec));
-    if (!context) return Refused(fault, AVERROR(ENOMEM));
+    if (!context) return FaultOf(Kind::NotEnoughMemory, AVERROR(ENOMEM));
     if (const int result = avcodec_parameters_to_context(context.get(), &parameters); result < 0)
-        return Refused(fault, result);
+        return FaultOf(Kind::CannotOpenDecoder, result);
     // As the ffmpeg command has it, so that frames carry the timestamps their packets had.
     context->pkt_timebase = source.TimeBase();
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (maxPixels > 0) context->max_pixels = maxPixels;
-    if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0) return Refused(fault, result);
+    if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0)
+        return FaultOf(Kind::CannotOpenDecoder, result);
 
     std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context)));
-    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
-    fault = 0;
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_)
+        return FaultOf(Kind::NotEnoughMemory, AVERROR(ENOMEM));
     // The first frame from the stream's start tells the source how its frames come out.
     decoder->DecodeNext();
     return decoder;
@@ -54,11 +46,10 @@ std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threa
 
 std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& source, std::int64_t maxPixels)
 {
-    int fault = 0;
     std::optional<std::pair<int, int>> size;
     // The first frame out, wherever it belongs: damage may leave the stream's first without one.
-    if (const auto decoder = Open(source, 1, maxPixels, fault); decoder && decoder->aheadAt_)
-        size = std::make_pair(decoder->ahead_->width, decoder->ahead_->height);
+    if (const auto decoder = Open(source, 1, maxPixels); decoder && (*decoder)->aheadAt_)
+        size = std::make_pair((*decoder)->ahead_->width, (*decoder)->ahead_->height);
     // A failed jump's cause comes again with the first read.
     static_cast<void>(source.JumpTo(0));
     return size;

@@ -19,10 +19,10 @@ class FrameDecoder {
 public:
     // threads: 0 for FFmpeg's own choice from the cores. maxPixels bounds what the decoder may
     // allocate for one picture, whatever a damaged frame claims. The first frame is decoded
-    // already, so that its size is known and asking for it costs nothing. Null when FFmpeg has no
-    // decoder for the stream's codec or cannot open one, with fault set to its error code
-    // (AVERROR_DECODER_NOT_FOUND for the first).
-    static std::unique_ptr<FrameDecoder> Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault);
+    // already, so that its size is known and asking for it costs nothing. The fault where
+    // FFmpeg has no decoder for the stream's codec (NoDecoder, AVERROR_DECODER_NOT_FOUND) or
+    // cannot open one (CannotOpenDecoder, its error code).
+    static Expected<std::unique_ptr<FrameDecoder>> Open(PacketSource& source, int threads, std::int64_t maxPixels);
     // The limit for pictures of width x height, with room for what decoders add around them.
     static std::int64_t MaxPixelsFor(int width, int height);
     // The size the stream's first frame decodes to, by a decoder of one thread made for it;

@@ -98,15 +98,17 @@ MediaVideo::~MediaVideo() = default;
 
 bool MediaVideo::OpenDecoder(int threads, VideoFault& fault)
 {
-    int refused = 0;
-    decoder_ =
-        FrameDecoder::Open(*packets_, threads, FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide), refused);
+    auto opened = FrameDecoder::Open(*packets_, threads, FrameDecoder::MaxPixelsFor(kMaxFrameSide, kMaxFrameSide));
     threads_ = threads;
-    if (decoder_) return true;
+    if (opened) {
+        decoder_ = std::move(*opened);
+        return true;
+    }
+    decoder_.reset();
     const AVCodecParameters& parameters = packets_->Parameters();
     fault = FaultOf(FFmpegDecodesFrameSize(parameters.width, parameters.height) ? VideoFault::Kind::CannotOpenDecoder
                                                                                 : VideoFault::Kind::FrameSizeTooLarge,
-                    refused);
+                    opened.error().ffmpeg);
     fault.width = parameters.width;
     fault.height = parameters.height;
     return false;

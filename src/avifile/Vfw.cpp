@@ -319,10 +319,10 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
     StreamFrames& video = *stream->video;
     if (!video.decoder) {
         const AVCodecParameters& parameters = video.packets->Parameters();
-        int fault = 0;
-        video.decoder = FrameDecoder::Open(*video.packets, video.decoderThreads,
-                                           FrameDecoder::MaxPixelsFor(parameters.width, parameters.height), fault);
-        if (!video.decoder) return FailedFor<PGETFRAME>(fault, nullptr);
+        auto decoder = FrameDecoder::Open(*video.packets, video.decoderThreads,
+                                          FrameDecoder::MaxPixelsFor(parameters.width, parameters.height));
+        if (!decoder) return FailedFor<PGETFRAME>(decoder.error().ffmpeg, nullptr);
+        video.decoder = std::move(*decoder);
     }
     return std::make_unique<GetFrameObject>(GetFrameObject{stream->video, *wanted, nullptr}).release();
 }
