@@ -1,8 +1,10 @@
 # A library's users see only the headers it exports: links to them in a folder of the build
 # tree, which is all its users' include path holds of it, while its own sources see all of its
-# headers. A header another one includes by name must be exported with it.
+# headers. A header another one includes by name must be exported with it, or by a library it
+# passes on to its users. Each target has a folder of its own: one directory may hold a library
+# and a narrower face of it.
 function(framescope_export_headers target)
-  set(folder ${CMAKE_CURRENT_BINARY_DIR}/exported)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/exported/${target})
   file(REMOVE_RECURSE ${folder})
   file(MAKE_DIRECTORY ${folder})
   foreach(header ${ARGN})
