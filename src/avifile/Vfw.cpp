@@ -8,6 +8,7 @@
 #include "FrameSideLimit.h"
 #include "HeldFrame.h"
 #include "RiffHeader.h"
+#include "VideoFile.h"
 #include "FrameDecoder.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "DibLayout.h"
-#include "VideoFile.h"
 #include "WantedFrames.h"
 
 // ---- Identifiers ----------------------------------------------------------------------------
@@ -170,10 +169,6 @@ void AVIFileExit();
 // Opens a file for reading. handler must be CLSID_AVIFile (or null, which means the same): the
 // file is read as AVI whatever its name. Frame sizes beyond 16384 x 16384 are refused.
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* name, unsigned mode, const GUID* handler);
-// Beyond the platform's calls: a file found as AVI (FindVideoFile, ReadAsAvi), opened without
-// opening it again. Its first video stream's first packets are read as it opens, for the rate
-// the ffmpeg command writes its frames at (AVIStreamGuessedRate).
-HRESULT AVIFileOpenFound(PAVIFILE* file, avifile::VideoFilePtr found);
 // The occurrence-th stream (from 0) of the given type, or of any type for type 0.
 // A video stream's first frame is decoded to check that its frames have the header's size (a
 // header may give up to a coded picture's 16-pixel blocks more): frames scaled up to a lying
@@ -230,7 +225,7 @@ struct DECODEDFRAMEINFO {
     long picturePosition;
 };
 bool AVIDecodedFrameInfo(PDECODEDFRAME frame, DECODEDFRAMEINFO* info);
-// For the first video stream of a file from AVIFileOpenFound: FFmpeg's guess of the rate its
+// For the first video stream of a file from AVIFileOpenFound (VideoFile.h): FFmpeg's guess of the rate its
 // frames are written at, from their timestamps and codec, which may be below the header's
 // rate; 0/0 where it finds none, and for every other stream.
 bool AVIStreamGuessedRate(PAVISTREAM stream, int* rate, int* scale);

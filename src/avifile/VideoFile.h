@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Expected.h"
+#include "Vfw.h"
 
 namespace avifile {
 
@@ -24,3 +25,9 @@ Expected<VideoFilePtr> FindVideoFile(const std::string& path, std::function<bool
 bool ReadAsAvi(const ContainerFile& file);
 
 }  // namespace avifile
+
+// Beyond the platform's calls, as Vfw.h's: a file found as AVI, opened without opening it again.
+// FFmpeg reads its streams first, as the ffmpeg command does: its reasons for refusing the file
+// come before the header's (AVIERR_FILEOPEN), and its guess of the rate the command writes the
+// first video stream's frames at is AVIStreamGuessedRate's.
+HRESULT AVIFileOpenFound(PAVIFILE* file, avifile::VideoFilePtr found);

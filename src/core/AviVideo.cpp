@@ -1,5 +1,7 @@
 #include "AviVideo.h"
 
+#include "FoundAviVideo.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>

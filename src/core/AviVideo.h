@@ -60,8 +60,6 @@ struct AviOpening {
 enum class FrameSizeCheck { Check, CheckedAlready };
 AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
                         FrameSizeCheck check = FrameSizeCheck::Check);
-// The same for a file found as AVI, without opening it again.
-AviOpening OpenAviVideo(avifile::VideoFilePtr found);
 
 enum class FrameRead { Read, Unreadable, NoDecoder };
 

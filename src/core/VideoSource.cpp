@@ -6,6 +6,7 @@
 
 #include "AviFrameStep.h"
 #include "AviVideo.h"
+#include "FoundAviVideo.h"
 #include "CpuSplit.h"
 #include "DecodingRuns.h"
 #include "FrameDecoding.h"
