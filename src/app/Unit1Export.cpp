@@ -128,15 +128,15 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     if (!dialog->Execute()) return;
     const std::string path = dialog->FileName();
     const std::string folder = OutputFolderFor(path);
-    const OutputFolder made = MakeOutputFolder(folder, false);
-    if (!made.error.empty()) {
+    const Expected<OutputFolder> made = MakeOutputFolder(folder, false);
+    if (!made) {
         ShowMessage("無法新增資料夾");
         return;
     }
     // AVI files the window's own way; any other video as avi2bmp reads it.
     std::unique_ptr<TMediaVideo> other;
     if (!reader->OpenAVIFile(path) && !(other = TMediaVideo::Open(path))) {
-        if (made.made) RemoveMadeFolder(folder);
+        if (made->made) RemoveMadeFolder(folder);
         ShowMessage("無法開啟影片檔");
         return;
     }

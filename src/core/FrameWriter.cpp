@@ -1,12 +1,9 @@
 #include "FrameWriter.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
 
 #include "FilesInTurn.h"
 #include "FrameNames.h"
-#include "VideoSource.h"
 
 namespace {
 
@@ -18,14 +15,6 @@ std::size_t QueuedFrames(int writers) { return 2 * static_cast<std::size_t>(writ
 // and not yet in place, so that a stop leaves no more than that to finish, however one file's
 // write is delayed.
 constexpr int kUnplacedPerWriter = 2;
-
-// The frame's pixels, converted here where they were left to be.
-const std::uint8_t* ConvertedPixels(const FrameBuffer& frame)
-{
-    if (const std::uint8_t* pixels = frame.Pixels()) return pixels;
-    const int fault = frame.ConversionFault();
-    throw std::runtime_error("cannot convert its frame" + (fault != 0 ? " (" + FFmpegErrorText(fault) + ")" : ""));
-}
 
 }  // namespace
 
@@ -47,9 +36,9 @@ FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, S
 
 FrameWriter::~FrameWriter() { Finish(); }
 
-bool FrameWriter::Write(int index, std::shared_ptr<const FrameBuffer> frame)
+bool FrameWriter::Write(int index, int number, std::shared_ptr<const FrameBuffer> frame)
 {
-    NumberedFrame numbered{turns_++, index, std::move(frame)};
+    NumberedFrame numbered{turns_++, index, number, std::move(frame)};
     if (threads_ == PipelineThreads::Caller) {
         if (stopAsked_()) {
             interrupted_ = true;
@@ -65,7 +54,7 @@ FrameWriter::Outcome FrameWriter::Finish()
     queue_.Finish();
     for (std::thread& writer : writers_) writer.join();
     writers_.clear();
-    return {inTurn_->PlacedCount(), inTurn_->Fault(), interrupted_};
+    return {inTurn_->PlacedCount(), inTurn_->FirstFault(), interrupted_};
 }
 
 void FrameWriter::WriteQueuedFrames()
@@ -92,14 +81,17 @@ std::optional<FrameWriter::NumberedFrame> FrameWriter::Take()
     return frame;
 }
 
+// The frame's pixels are converted here where they were left to be; a frame that cannot be
+// converted fails its file as one that cannot be written does.
 bool FrameWriter::WriteNow(const NumberedFrame& frame)
 {
-    FilesInTurn::File file{frame.turn, frame.index, folder_ + FrameFileName(frame.index, digits_), std::nullopt, {}};
-    try {
-        file.written = dib::WriteBmpFileBeside(file.name, frame.frame->Width(), frame.frame->Height(),
-                                               ConvertedPixels(*frame.frame));
-    } catch (...) {
-        file.failure = std::current_exception();
+    const std::string name = folder_ + FrameFileName(frame.index, digits_);
+    const Expected<const std::uint8_t*> pixels = frame.frame->ConvertedPixels();
+    if (!pixels) {
+        VideoFault fault = pixels.error();
+        fault.frame = frame.number;
+        return inTurn_->Done({frame.turn, frame.index, name, std::move(fault)});
     }
-    return inTurn_->Done(std::move(file));
+    return inTurn_->Done({frame.turn, frame.index, name,
+                          dib::WriteBmpFileBeside(name, frame.frame->Width(), frame.frame->Height(), *pixels)});
 }
