@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "FaultNotice.h"
 #include "FileNames.h"
 #include "FrameNames.h"
 #include "LossNotices.h"
@@ -130,14 +131,15 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     const std::string folder = OutputFolderFor(path);
     const Expected<OutputFolder> made = MakeOutputFolder(folder, false);
     if (!made) {
-        ShowMessage("無法新增資料夾");
+        ShowMessage(FaultNotice(made.error()));
         return;
     }
-    // AVI files the window's own way; any other video as avi2bmp reads it.
+    // AVI files the window's own way; any other video as avi2bmp reads it. Neither reader says
+    // why a video did not open, and the window says the same of every cause.
     std::unique_ptr<TMediaVideo> other;
     if (!reader->OpenAVIFile(path) && !(other = TMediaVideo::Open(path))) {
         if (made->made) RemoveMadeFolder(folder);
-        ShowMessage("無法開啟影片檔");
+        ShowMessage(FaultNotice(FaultOf(VideoFault::Kind::CannotOpen)));
         return;
     }
     Form1->Refresh();
