@@ -154,9 +154,19 @@ TEST_F(Avi2bmpTest, AFolderThatMayNotBeWrittenIsSaid)
     EXPECT_TRUE(fs::is_empty(movie));
 }
 
-// A disk that fills up part-way through the frames. The disk is the command's own and goes
-// with it, so only what it says can be judged here; what it leaves is judged above.
-TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
+// A disk that fills up part-way through the frames, whether the files are written unnamed or
+// under hidden names (as on NFS). The disk is the command's own and goes with it, so only what
+// it says can be judged here; what it leaves is judged above.
+struct FullDisk {
+    std::string name;
+    bool noUnnamedFiles;
+};
+
+void PrintTo(const FullDisk& disk, std::ostream* out) { *out << disk.name; }
+
+class FullDisks : public Avi2bmpTest, public ::testing::WithParamInterface<FullDisk> { };
+
+TEST_P(FullDisks, AreSaidWithTheFileTheyStoppedAt)
 {
     MakeVideo("movie.avi", 30, "-c:v mjpeg", "320x240");
     const fs::path movie = home_ / "movie";
@@ -164,6 +174,7 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     CommandLimits smallDisk;
     smallDisk.smallDisk = movie.string();
     smallDisk.smallDiskBytes = 2u << 20;
+    smallDisk.noUnnamedFiles = GetParam().noUnnamedFiles;
     const CommandResult run = Run({"movie.avi"}, smallDisk);
     if (run.status == kLimitsRefused) GTEST_SKIP() << "no tmpfs of the command's own: mounting is not allowed here";
     EXPECT_EQ(run.status, 1);
@@ -174,6 +185,10 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     EXPECT_GT(file, FrameFileName(0));  // 2 MB hold several of the files of 225 KB
     EXPECT_EQ(run.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDisks,
+                         ::testing::Values(FullDisk{"Unnamed", false}, FullDisk{"UnderHiddenNames", true}),
+                         [](const auto& info) { return info.param.name; });
 
 // Each place of the write side that can fail, said with the system's words and the name it
 // failed on, as given on the command line; the files that could be written are whole.
