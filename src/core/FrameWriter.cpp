@@ -1,6 +1,7 @@
 #include "FrameWriter.h"
 
 #include <algorithm>
+#include <new>
 
 #include "FilesInTurn.h"
 #include "FrameNames.h"
@@ -15,6 +16,19 @@ std::size_t QueuedFrames(int writers) { return 2 * static_cast<std::size_t>(writ
 // and not yet in place, so that a stop leaves no more than that to finish, however one file's
 // write is delayed.
 constexpr int kUnplacedPerWriter = 2;
+
+// The frame's pixels are converted here where they were left to be; a frame that cannot be
+// converted fails its file as one that cannot be written does.
+Expected<dib::FileBeside> WrittenFile(const FrameBuffer& frame, int number, const std::string& name)
+{
+    const Expected<const std::uint8_t*> pixels = frame.ConvertedPixels();
+    if (!pixels) {
+        VideoFault fault = pixels.error();
+        fault.frame = number;
+        return fault;
+    }
+    return dib::WriteBmpFileBeside(name, frame.Width(), frame.Height(), *pixels);
+}
 
 }  // namespace
 
@@ -81,17 +95,14 @@ std::optional<FrameWriter::NumberedFrame> FrameWriter::Take()
     return frame;
 }
 
-// The frame's pixels are converted here where they were left to be; a frame that cannot be
-// converted fails its file as one that cannot be written does.
+// Memory running out is all that a file's writing raises; on a writer's thread it would end the
+// process without a word, so it fails the file as any other fault does.
 bool FrameWriter::WriteNow(const NumberedFrame& frame)
 {
     const std::string name = folder_ + FrameFileName(frame.index, digits_);
-    const Expected<const std::uint8_t*> pixels = frame.frame->ConvertedPixels();
-    if (!pixels) {
-        VideoFault fault = pixels.error();
-        fault.frame = frame.number;
-        return inTurn_->Done({frame.turn, frame.index, name, std::move(fault)});
-    }
-    return inTurn_->Done({frame.turn, frame.index, name,
-                          dib::WriteBmpFileBeside(name, frame.frame->Width(), frame.frame->Height(), *pixels)});
+    FilesInTurn::File file{frame.turn, frame.index, name, FaultOf(VideoFault::Kind::NotEnoughMemory)};
+    try {
+        file.written = WrittenFile(*frame.frame, frame.number, name);
+    } catch (const std::bad_alloc&) { }
+    return inTurn_->Done(std::move(file));
 }
