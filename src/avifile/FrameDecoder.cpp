@@ -17,7 +17,8 @@ std::int64_t FrameDecoder::MaxPixelsFor(int width, int height)
 
 namespace {
 
-std::unique_ptr<FrameDecoder> Refused(int& fault, int code)
+// Null, for whichever owner the caller gives back.
+std::nullptr_t Refused(int& fault, int code)
 {
     fault = code;
     return nullptr;
@@ -25,7 +26,8 @@ std::unique_ptr<FrameDecoder> Refused(int& fault, int code)
 
 }  // namespace
 
-std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
+// A context for the stream's codec, opened; null with FFmpeg's error code in fault.
+CodecContextPtr FrameDecoder::OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
 {
     const AVCodecParameters& parameters = source.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
@@ -40,10 +42,16 @@ std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threa
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (maxPixels > 0) context->max_pixels = maxPixels;
     if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0) return Refused(fault, result);
-
-    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context)));
-    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
     fault = 0;
+    return context;
+}
+
+std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
+{
+    CodecContextPtr context = OpenCodec(source, source.Damaged() ? 1 : threads, maxPixels, fault);
+    if (!context) return nullptr;
+    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context), maxPixels));
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
     // The first frame from the stream's start tells the source how its frames come out.
     decoder->DecodeNext();
     return decoder;
@@ -60,12 +68,15 @@ std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& so
     return size;
 }
 
-FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec)
+FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec, std::int64_t maxPixels)
     : source_(source),
       codec_(std::move(codec)),
+      maxPixels_(maxPixels),
       packet_(av_packet_alloc()),
       shown_(av_frame_alloc()),
-      ahead_(av_frame_alloc())
+      ahead_(av_frame_alloc()),
+      damaged_(source.Damaged()),
+      passing_(!damaged_)
 { }
 
 const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
@@ -80,8 +91,8 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
     std::optional<std::int64_t> landed;
     for (;;) {
         if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
-        if (PassedWrongly()) {
-            DecodeEveryPicture(wanted);
+        if (MustDecodeAgain()) {
+            DecodeAgain(wanted);
             continue;
         }
         // Pictures shown before their key frame need the key frame before it: when the frames
@@ -104,7 +115,7 @@ const AVFrame* FrameDecoder::DecodeUpTo(std::int64_t position)
     for (;;) {
         if (shownAt_ == position) return shown_.get();
         if (!aheadAt_ && !DecodeNext()) return nullptr;
-        if (PassedWrongly() || *aheadAt_ > position) return nullptr;
+        if (MustDecodeAgain() || *aheadAt_ > position) return nullptr;
         av_frame_unref(shown_.get());
         av_frame_move_ref(shown_.get(), ahead_.get());
         shownAt_ = aheadAt_;
@@ -128,6 +139,8 @@ bool FrameDecoder::DecodeNext()
     for (;;) {
         const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
         if (result == 0) {
+            // Concealed where it was damaged, or leaning on a picture that was.
+            if (ahead_->decode_error_flags != 0 || (ahead_->flags & AV_FRAME_FLAG_CORRUPT)) MeetDamage();
             aheadAt_ = source_.Place(*ahead_);
             return true;
         }
@@ -154,6 +167,8 @@ bool FrameDecoder::Feed()
             av_packet_unref(packet_.get());
             continue;
         }
+        // A transport stream that lost packets marks the one they belonged to.
+        if (packet_->flags & AV_PKT_FLAG_CORRUPT) MeetDamage();
         // The decoder reads the field for each packet as it is sent, on whichever thread decodes it.
         const auto needless = NeedlessPicture(*packet_);
         codec_->skip_frame = needless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
@@ -209,21 +224,39 @@ std::optional<std::int64_t> FrameDecoder::NeedlessPicture(const AVPacket& packet
     return position;
 }
 
-// A picture left undecoded might have failed to decode, or come out as more than one frame, or
-// none; a failure since then, or a frame whose name the positions passed over do not explain,
-// leaves the frames' positions in doubt.
-bool FrameDecoder::PassedWrongly() const
-{
-    return passedInRun_ && (failures_ > failuresBeforeRun_ || source_.Misplaced());
-}
+// A picture left undecoded might have come out as more than one frame, or none: a frame whose
+// name the positions passed over do not explain leaves the frames' positions in doubt. Damage
+// met where decoding since the last jump went otherwise than one thread from the stream's start
+// does leaves the pictures in doubt too.
+bool FrameDecoder::MustDecodeAgain() const { return (passedInRun_ && source_.Misplaced()) || redoDamaged_; }
 
 // The run decoded again from where it started, every picture this time and from now on, so that
-// its frames fall where decoding them all puts them; its failures count once.
-void FrameDecoder::DecodeEveryPicture(std::int64_t position)
+// its frames fall where decoding them all puts them; its failures count once. After damage, on
+// one thread: frame threads conceal damage each their own way, from one run to the next.
+void FrameDecoder::DecodeAgain(std::int64_t position)
 {
     passing_ = false;
     failures_ = failuresBeforeRun_;
+    if (redoDamaged_ && codec_->thread_count != 1) {
+        int refused = 0;
+        if (CodecContextPtr single = OpenCodec(source_, 1, maxPixels_, refused))
+            codec_ = std::move(single);
+        else
+            Note(refused);
+    }
+    redoDamaged_ = false;
     Jump(source_.RunStart().value_or(position));
+}
+
+// The pictures of a damaged stream are those one decoder thread gives, decoding every one from
+// the stream's start: only then does each position hold one picture, whichever frames are asked
+// for, on any machine. What was decoded otherwise since the last jump is decoded again so.
+void FrameDecoder::MeetDamage()
+{
+    if (damaged_) return;
+    damaged_ = true;
+    source_.DamageMet();
+    redoDamaged_ = codec_->thread_count != 1 || passedInRun_ || source_.RunStart().value_or(0) > 0;
 }
 
 std::optional<std::int64_t> FrameDecoder::Reached() const { return shownAt_ ? shownAt_ : aheadAt_; }
@@ -249,6 +282,7 @@ void FrameDecoder::Note(int fault)
     if (fault != 0 && fault != AVERROR_EOF) {
         ++failures_;
         lastFailure_ = fault;
+        MeetDamage();
     }
     if (fault_ == 0 || (fault_ == AVERROR_EOF && fault != 0)) fault_ = fault;
 }

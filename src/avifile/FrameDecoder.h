@@ -52,7 +52,8 @@ public:
     std::optional<std::int64_t> ShownAt() const { return shownAt_; }
 
 private:
-    FrameDecoder(PacketSource& source, CodecContextPtr codec);
+    FrameDecoder(PacketSource& source, CodecContextPtr codec, std::int64_t maxPixels);
+    static CodecContextPtr OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels, int& fault);
 
     const AVFrame* DecodeUpTo(std::int64_t position);
     bool RepeatsTheOneBefore(std::int64_t position) const;
@@ -61,14 +62,16 @@ private:
     bool Drain();
     bool NothingMoreNeeded() const;
     std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
-    bool PassedWrongly() const;
-    void DecodeEveryPicture(std::int64_t position);
+    bool MustDecodeAgain() const;
+    void DecodeAgain(std::int64_t position);
+    void MeetDamage();
     std::optional<std::int64_t> Reached() const;
     void Jump(std::int64_t position);
     void Note(int fault);
 
     PacketSource& source_;
     CodecContextPtr codec_;
+    std::int64_t maxPixels_;
     PacketPtr packet_;
 
     FramePtr shown_;  // the frame last reached, at shownAt_
@@ -83,11 +86,15 @@ private:
     int failures_ = 0;
     int lastFailure_ = 0;
 
+    // Damage seen, by the container or the decoder: from then on one thread decodes every picture.
+    bool damaged_;
+    bool redoDamaged_ = false;  // what was decoded since the last jump, one thread would not give
+
     std::optional<WantedFrames> wanted_;
     std::optional<std::int64_t> asked_;  // the position FrameAt looks for
     // Pictures may be left undecoded until a run that did so shows it cannot tell where its
     // frames go; then every picture is decoded.
-    bool passing_ = true;
+    bool passing_;
     bool passedInRun_ = false;  // since the last jump
     int failuresBeforeRun_ = 0;
 };

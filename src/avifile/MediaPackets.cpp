@@ -29,12 +29,12 @@ bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_
     if (position < runStart_) return true;
     // Its picture may have been left undecoded.
     if (passable_.contains(position)) return true;
-    return demuxer_->Ordered() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
+    return JumpsToKeyFrames() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
 }
 
 bool MediaPackets::JumpTo(std::int64_t position)
 {
-    const std::int64_t packet = demuxer_->Ordered() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
+    const std::int64_t packet = JumpsToKeyFrames() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
     fromStart_ = packet == 0;
     runStart_ = fromStart_ ? 0 : demuxer_->KeyPositionAt(packet);
     lastOut_ = -1;
@@ -54,7 +54,7 @@ constexpr int kAgreedBeforePassing = 8;
 
 std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) const
 {
-    if (!demuxer_->Ordered() || disagreed_ || agreed_ < kAgreedBeforePassing || packet.pts == AV_NOPTS_VALUE)
+    if (!JumpsToKeyFrames() || disagreed_ || agreed_ < kAgreedBeforePassing || packet.pts == AV_NOPTS_VALUE)
         return std::nullopt;
     return demuxer_->PositionOf(packet.pts);
 }

@@ -15,9 +15,14 @@ namespace avifile {
 
 class MediaPackets : public PacketSource {
 public:
-    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer) : demuxer_(std::move(demuxer)) { }
+    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer)
+        : demuxer_(std::move(demuxer)), damaged_(demuxer_->DamagedWithin())
+    { }
 
     const MediaDemuxer& Demuxer() const { return *demuxer_; }
+    // Whether a jump goes to the key frame before the frame wanted, its frames named by their
+    // timestamps; else every jump goes back to the stream's start.
+    bool JumpsToKeyFrames() const { return demuxer_->Ordered() && !damaged_; }
 
     const AVCodecParameters& Parameters() const override { return *demuxer_->Stream().codecpar; }
     AVRational TimeBase() const override { return demuxer_->Stream().time_base; }
@@ -35,9 +40,12 @@ public:
     bool Misplaced() const override { return misplaced_; }
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
+    bool Damaged() const override { return damaged_; }
+    void DamageMet() override { damaged_ = true; }
 
 private:
     std::unique_ptr<MediaDemuxer> demuxer_;
+    bool damaged_;
     int fault_ = 0;
     // Since the last jump: where decoding started, whether that was the stream's start, and
     // the position of the frame out last.

@@ -1,0 +1,158 @@
+// Streams damaged part-way: each frame number holds the one picture that decoding every picture on
+// one thread from the stream's start gives it, the ffmpeg command's frame on one thread, whatever
+// frames are chosen, on one CPU as on every one, and on every run. Frame threads conceal damage
+// each their own way, a jump past it starts afresh, and a picture left undecoded changes what the
+// decoder conceals: none of that may show in a file.
+#include <cstdio>
+#include <stdexcept>
+#include <tuple>
+
+#include "Avi2bmpFixture.h"
+#include "Files.h"
+#include "OneCpu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 250;
+constexpr int kTsPacket = 188;
+constexpr int kTsPacketsLost = 40;
+
+std::string Source() { return "-f lavfi -i testsrc2=size=160x120:rate=25 -frames:v " + std::to_string(kFrames); }
+
+// A run of the transport stream's packets cut out a little over a third of the way in, as a
+// receiver that lost them writes the stream.
+void LosePackets(const std::string& video)
+{
+    const Bytes whole = ReadFile(video);
+    const std::size_t packets = whole.size() / kTsPacket;
+    const std::size_t from = packets * 37 / 100 * kTsPacket;
+    Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(from));
+    cut.insert(cut.end(), whole.begin() + static_cast<std::ptrdiff_t>(from + kTsPacketsLost * kTsPacket), whole.end());
+    WriteFile(video, cut);
+}
+
+struct Damaged {
+    avitest::MadeVideo video;
+    std::function<void(const std::string&)> damage;
+};
+
+const std::vector<Damaged>& Streams()
+{
+    static const std::vector<Damaged> streams{
+        {{"H264TsPacketsLost", "lost.ts", Source() + " -c:v libx264 -g 50 -bf 2 -f mpegts"}, LosePackets},
+    };
+    return streams;
+}
+
+// The videos, damaged, and the ffmpeg command's frames of each on one thread (in <video>.frames/).
+const std::string& Made()
+{
+    static const std::string folder = [] {
+        std::vector<avitest::MadeVideo> videos;
+        for (const Damaged& stream : Streams()) videos.push_back(stream.video);
+        return avitest::MadeVideosFolder("damaged streams", videos, [](const std::string& path) {
+            for (const Damaged& stream : Streams())
+                if (fs::path(path).filename() == stream.video.video) stream.damage(path);
+            if (!avitest::WritePassthroughFrames(path, path + ".frames"))
+                throw std::runtime_error("ffmpeg cannot extract " + path);
+        });
+    }();
+    return folder;
+}
+
+struct Choice {
+    const char* name;
+    std::vector<std::string> options;
+    int first;  // the frame numbers, file by file: first, first + every, ... up to last
+    int last;  // 0: the last frame the ffmpeg command gives
+    int every;
+};
+
+const std::vector<Choice>& Choices()
+{
+    static const std::vector<Choice> choices{
+        {"All", {}, 1, 0, 1},
+        {"Every7", {"--every", "7"}, 1, 0, 7},
+        {"FromAfterTheDamage", {"--from", "140"}, 140, 0, 1},
+        {"FromBeforeTheDamageEvery3", {"--from", "60", "--to", "150", "--every", "3"}, 60, 150, 3},
+        {"OneFrameAfterTheDamage", {"--from", "190", "--to", "190"}, 190, 190, 1},
+    };
+    return choices;
+}
+
+class DamagedStream : public Avi2bmpTest, public ::testing::WithParamInterface<std::tuple<Damaged, Choice>> {
+protected:
+    static const Choice& TheChoice() { return std::get<1>(GetParam()); }
+    static std::string Video() { return Made() + "/" + std::get<0>(GetParam()).video.video; }
+
+    void Convert(const std::string& folder) const
+    {
+        std::vector<std::string> options = TheChoice().options;
+        options.insert(options.end(), {"--all", "--output", folder, Video()});
+        const CommandResult run = Run(options);
+        EXPECT_EQ(run.status, 0) << ::testing::PrintToString(options) << ": " << run.err;
+    }
+
+    // File by file, the ffmpeg command's frame of that number.
+    static void ExpectTheirFrames(const fs::path& ours)
+    {
+        const Choice& choice = TheChoice();
+        const int last = choice.last > 0 ? choice.last : static_cast<int>(FilesIn(Video() + ".frames").size());
+        const int files = (last - choice.first) / choice.every + 1;
+        ASSERT_EQ(FilesIn(ours), Numbered(files)) << ours;
+        std::vector<int> unlike;
+        for (int file = 0; file < files; ++file) {
+            const int number = choice.first + file * choice.every;
+            if (ReadFile(ours / FrameFileName(file)) != ReadFile(Video() + ".frames/" + FrameFileName(number - 1)))
+                unlike.push_back(number);
+        }
+        EXPECT_TRUE(unlike.empty()) << ours << ": frames unlike the ffmpeg command's: "
+                                    << ::testing::PrintToString(unlike);
+    }
+};
+
+// The fixture is what the case is named for: the ffmpeg command says it met damage, and of the
+// pictures made a few failed to decode, so that the frames after them are numbered without them.
+TEST(DamagedStreamFixture, TheDecoderMeetsDamageAndLosesPictures)
+{
+    const std::string video = Made() + "/lost.ts";
+    const std::size_t frames = FilesIn(video + ".frames").size();
+    EXPECT_LT(frames, static_cast<std::size_t>(kFrames));
+    EXPECT_GT(frames, static_cast<std::size_t>(kFrames * 9 / 10));
+    const std::string decode = "ffmpeg -nostdin -v error -threads 1 -i '" + video + "' -f null - 2>&1";
+    std::FILE* pipe = ::popen(decode.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) said += line;
+    ::pclose(pipe);
+    EXPECT_NE(said, "");
+}
+
+TEST_P(DamagedStream, EachFileHoldsTheFrameOfOneThreadFromTheStart)
+{
+    Convert("every-cpu");
+    ExpectTheirFrames("every-cpu");
+    {
+        const OneCpu held;
+        Convert("one-cpu");
+    }
+    ExpectTheirFrames("one-cpu");
+}
+
+std::vector<std::tuple<Damaged, Choice>> Cases()
+{
+    std::vector<std::tuple<Damaged, Choice>> cases;
+    for (const Damaged& stream : Streams())
+        for (const Choice& choice : Choices()) cases.emplace_back(stream, choice);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, DamagedStream, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<std::tuple<Damaged, Choice>>& info) {
+                             return std::string(std::get<0>(info.param).video.name) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
