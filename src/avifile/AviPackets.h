@@ -44,9 +44,9 @@ public:
     bool Misplaced() const override;
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
-    // Positions are index entries, whatever fails to decode.
-    bool Damaged() const override { return damaged_; }
-    void DamageMet() override { damaged_ = true; }
+    // Frames are placed by the packet fed as each comes out, which the decoder's threads delay.
+    bool Damaged() const override { return false; }
+    bool DamageMet() override { return false; }
 
 private:
     struct Chunk {
@@ -56,7 +56,6 @@ private:
 
     std::unique_ptr<Demuxer> demuxer_;
     std::int64_t firstTimestamp_;
-    bool damaged_ = false;
     // A palette change lies in a chunk of its own, which only reading from the start passes
     // on to the picture after it, wherever a reader starts.
     bool palettes_;

@@ -1,5 +1,7 @@
 #include "FrameDecoder.h"
 
+#include "DecoderComplaints.h"
+
 #include <algorithm>
 
 namespace avifile {
@@ -27,7 +29,8 @@ std::nullptr_t Refused(int& fault, int code)
 }  // namespace
 
 // A context for the stream's codec, opened; null with FFmpeg's error code in fault.
-CodecContextPtr FrameDecoder::OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
+CodecContextPtr FrameDecoder::OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels,
+                                        std::atomic<bool>& complained, int& fault)
 {
     const AVCodecParameters& parameters = source.Parameters();
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
@@ -41,6 +44,8 @@ CodecContextPtr FrameDecoder::OpenCodec(const PacketSource& source, int threads,
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (maxPixels > 0) context->max_pixels = maxPixels;
+    // Before the open, which copies the context for each frame thread.
+    HearComplaints(*context, complained);
     if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0) return Refused(fault, result);
     fault = 0;
     return context;
@@ -48,10 +53,10 @@ CodecContextPtr FrameDecoder::OpenCodec(const PacketSource& source, int threads,
 
 std::unique_ptr<FrameDecoder> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels, int& fault)
 {
-    CodecContextPtr context = OpenCodec(source, source.Damaged() ? 1 : threads, maxPixels, fault);
-    if (!context) return nullptr;
-    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context), maxPixels));
-    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_) return Refused(fault, AVERROR(ENOMEM));
+    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, maxPixels));
+    decoder->codec_ = OpenCodec(source, source.Damaged() ? 1 : threads, maxPixels, decoder->complained_, fault);
+    if (!decoder->codec_) return nullptr;
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->received_) return Refused(fault, AVERROR(ENOMEM));
     // The first frame from the stream's start tells the source how its frames come out.
     decoder->DecodeNext();
     return decoder;
@@ -62,19 +67,18 @@ std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& so
     int fault = 0;
     std::optional<std::pair<int, int>> size;
     // The first frame out, wherever it belongs: damage may leave the stream's first without one.
-    if (const auto decoder = Open(source, 1, maxPixels, fault); decoder && decoder->aheadAt_)
-        size = std::make_pair(decoder->ahead_->width, decoder->ahead_->height);
+    if (const auto decoder = Open(source, 1, maxPixels, fault); decoder && !decoder->ahead_.empty())
+        size = std::make_pair(decoder->ahead_.front().frame->width, decoder->ahead_.front().frame->height);
     source.JumpTo(0);
     return size;
 }
 
-FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec, std::int64_t maxPixels)
+FrameDecoder::FrameDecoder(PacketSource& source, std::int64_t maxPixels)
     : source_(source),
-      codec_(std::move(codec)),
       maxPixels_(maxPixels),
       packet_(av_packet_alloc()),
       shown_(av_frame_alloc()),
-      ahead_(av_frame_alloc()),
+      received_(av_frame_alloc()),
       damaged_(source.Damaged()),
       passing_(!damaged_)
 { }
@@ -99,13 +103,13 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
         // decoded since the jump began past wanted, go back one key frame, as long as that
         // gets us further back.
         const auto start = source_.RunStart();
-        const bool startedPast = !shownAt_ && aheadAt_ && start && *start > 0 && (!landed || *start < *landed);
+        const bool startedPast = !shownAt_ && !ahead_.empty() && start && *start > 0 && (!landed || *start < *landed);
         if (!startedPast) break;
         landed = start;
         Jump(*landed - 1);
     }
     if (RepeatsTheOneBefore(wanted)) return shown_.get();
-    ended_ = drained_ && !aheadAt_;
+    ended_ = drained_ && ahead_.empty();
     return nullptr;
 }
 
@@ -114,13 +118,31 @@ const AVFrame* FrameDecoder::DecodeUpTo(std::int64_t position)
 {
     for (;;) {
         if (shownAt_ == position) return shown_.get();
-        if (!aheadAt_ && !DecodeNext()) return nullptr;
-        if (MustDecodeAgain() || *aheadAt_ > position) return nullptr;
+        if (!NextSettled() || MustDecodeAgain() || ahead_.front().position > position) return nullptr;
         av_frame_unref(shown_.get());
-        av_frame_move_ref(shown_.get(), ahead_.get());
-        shownAt_ = aheadAt_;
-        aheadAt_.reset();
+        av_frame_move_ref(shown_.get(), ahead_.front().frame.get());
+        shownAt_ = ahead_.front().position;
+        ahead_.pop_front();
     }
+}
+
+// The next frame out, decoding on until no picture it may lean on can still turn out damaged;
+// false when none comes.
+bool FrameDecoder::NextSettled()
+{
+    while (!MustDecodeAgain() && (ahead_.empty() || !Settled(ahead_.front())))
+        if (!DecodeNext()) break;
+    return !ahead_.empty();
+}
+
+// A decoder that keeps pictures back for their order gives those shown before a reference
+// picture but decoded after it, leaning on it, before that picture itself, which alone says that
+// it was concealed: a frame is given once every packet fed before its own has given its picture.
+// Where none is damaged, the frames' threads gave each the picture one thread gives.
+bool FrameDecoder::Settled(const Ahead& frame) const
+{
+    if (damaged_ || codec_->has_b_frames == 0 || !frame.fed) return true;
+    return unseen_.empty() || unseen_.front().fed > *frame.fed;
 }
 
 // A packet the decoder took without complaint and without a picture of its own (a screen
@@ -137,11 +159,22 @@ bool FrameDecoder::DecodeNext()
     constexpr int kMostFailuresWhileDraining = 1024;
     int failedWhileDraining = 0;
     for (;;) {
-        const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
+        const int result = avcodec_receive_frame(codec_.get(), received_.get());
         if (result == 0) {
             // Concealed where it was damaged, or leaning on a picture that was.
-            if (ahead_->decode_error_flags != 0 || (ahead_->flags & AV_FRAME_FLAG_CORRUPT)) MeetDamage();
-            aheadAt_ = source_.Place(*ahead_);
+            if (received_->decode_error_flags != 0 || (received_->flags & AV_FRAME_FLAG_CORRUPT) ||
+                complained_.exchange(false, std::memory_order_relaxed))
+                MeetDamage();
+            FramePtr frame(av_frame_alloc());
+            if (!frame) {
+                Note(AVERROR(ENOMEM));
+                av_frame_unref(received_.get());
+                return false;
+            }
+            av_frame_move_ref(frame.get(), received_.get());
+            const std::int64_t position = source_.Place(*frame);
+            const auto fed = Seen(frame->pts);
+            ahead_.push_back({std::move(frame), position, fed});
             return true;
         }
         if (result == AVERROR_EOF) {
@@ -175,6 +208,7 @@ bool FrameDecoder::Feed()
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
         source_.Fed(*packet_, result >= 0);
+        if (result >= 0 && !needless) Awaited(packet_->pts);
         if (needless) {
             source_.MayPass(*needless);
             passedInRun_ = true;
@@ -239,7 +273,7 @@ void FrameDecoder::DecodeAgain(std::int64_t position)
     failures_ = failuresBeforeRun_;
     if (redoDamaged_ && codec_->thread_count != 1) {
         int refused = 0;
-        if (CodecContextPtr single = OpenCodec(source_, 1, maxPixels_, refused))
+        if (CodecContextPtr single = OpenCodec(source_, 1, maxPixels_, complained_, refused))
             codec_ = std::move(single);
         else
             Note(refused);
@@ -253,13 +287,42 @@ void FrameDecoder::DecodeAgain(std::int64_t position)
 // for, on any machine. What was decoded otherwise since the last jump is decoded again so.
 void FrameDecoder::MeetDamage()
 {
-    if (damaged_) return;
+    if (damaged_ || !source_.DamageMet()) return;
     damaged_ = true;
-    source_.DamageMet();
     redoDamaged_ = codec_->thread_count != 1 || passedInRun_ || source_.RunStart().value_or(0) > 0;
 }
 
-std::optional<std::int64_t> FrameDecoder::Reached() const { return shownAt_ ? shownAt_ : aheadAt_; }
+// A packet whose picture may lean on the pictures of packets fed before it, or be leant on.
+// Those whose picture never comes out (a hidden reference frame, a packed B-frame's empty
+// packet) hold no frame back for longer than the decoder's threads and the most pictures a
+// codec keeps for their order take.
+void FrameDecoder::Awaited(std::int64_t pts)
+{
+    constexpr std::uint64_t kMostKeptForOrder = 16;
+    const std::uint64_t fed = fedCount_++;
+    if (pts != AV_NOPTS_VALUE) unseen_.push_back({pts, fed});
+    const std::uint64_t inFlight = static_cast<std::uint64_t>(std::max(codec_->thread_count, 1)) + kMostKeptForOrder;
+    while (!unseen_.empty() && unseen_.front().fed + inFlight < fed) unseen_.pop_front();
+}
+
+// The count of the packet whose picture this is, found by its timestamp; nullopt where no packet
+// awaited carries it.
+std::optional<std::uint64_t> FrameDecoder::Seen(std::int64_t pts)
+{
+    if (pts == AV_NOPTS_VALUE) return std::nullopt;
+    const auto packet =
+        std::find_if(unseen_.begin(), unseen_.end(), [pts](const Unseen& unseen) { return unseen.pts == pts; });
+    if (packet == unseen_.end()) return std::nullopt;
+    const std::uint64_t fed = packet->fed;
+    unseen_.erase(packet);
+    return fed;
+}
+
+std::optional<std::int64_t> FrameDecoder::Reached() const
+{
+    if (shownAt_ || ahead_.empty()) return shownAt_;
+    return ahead_.front().position;
+}
 
 void FrameDecoder::Jump(std::int64_t position)
 {
@@ -268,9 +331,9 @@ void FrameDecoder::Jump(std::int64_t position)
     if (!source_.JumpTo(position)) Note(source_.Fault());
     avcodec_flush_buffers(codec_.get());
     av_frame_unref(shown_.get());
-    av_frame_unref(ahead_.get());
+    ahead_.clear();
+    unseen_.clear();
     shownAt_.reset();
-    aheadAt_.reset();
     draining_ = drained_ = false;
     passedInRun_ = false;
     failuresBeforeRun_ = failures_;

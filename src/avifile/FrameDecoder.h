@@ -8,7 +8,9 @@
 #include "PacketSource.h"
 #include "WantedFrames.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,17 +54,21 @@ public:
     std::optional<std::int64_t> ShownAt() const { return shownAt_; }
 
 private:
-    FrameDecoder(PacketSource& source, CodecContextPtr codec, std::int64_t maxPixels);
-    static CodecContextPtr OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels, int& fault);
+    FrameDecoder(PacketSource& source, std::int64_t maxPixels);
+    static CodecContextPtr OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels,
+                                     std::atomic<bool>& complained, int& fault);
 
     const AVFrame* DecodeUpTo(std::int64_t position);
     bool RepeatsTheOneBefore(std::int64_t position) const;
+    bool NextSettled();
     bool DecodeNext();
     bool Feed();
     bool Drain();
     bool NothingMoreNeeded() const;
     std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
     bool MustDecodeAgain() const;
+    void Awaited(std::int64_t pts);
+    std::optional<std::uint64_t> Seen(std::int64_t pts);
     void DecodeAgain(std::int64_t position);
     void MeetDamage();
     std::optional<std::int64_t> Reached() const;
@@ -70,14 +76,32 @@ private:
     void Note(int fault);
 
     PacketSource& source_;
+    // What the decoder said of damage, heard on whichever thread said it; it outlives the
+    // decoder's threads, which the context's end joins.
+    std::atomic<bool> complained_{false};
     CodecContextPtr codec_;
     std::int64_t maxPixels_;
     PacketPtr packet_;
 
     FramePtr shown_;  // the frame last reached, at shownAt_
     std::optional<std::int64_t> shownAt_;
-    FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
-    std::optional<std::int64_t> aheadAt_;
+    // Decoded already but not yet reached, in the order they came out.
+    struct Ahead {
+        FramePtr frame;
+        std::int64_t position;
+        std::optional<std::uint64_t> fed;  // the count of its packet, where known
+    };
+    bool Settled(const Ahead& frame) const;
+    std::deque<Ahead> ahead_;
+    FramePtr received_;
+    // The packets fed whose picture has not come out, in the order fed, counted from the decoder's
+    // opening.
+    struct Unseen {
+        std::int64_t pts;
+        std::uint64_t fed;
+    };
+    std::deque<Unseen> unseen_;
+    std::uint64_t fedCount_ = 0;
 
     bool draining_ = false;  // the decoder has been told the stream ended
     bool drained_ = false;  // and has given every frame it held

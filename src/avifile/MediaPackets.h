@@ -41,7 +41,11 @@ public:
     std::int64_t Place(const AVFrame& frame) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
     bool Damaged() const override { return damaged_; }
-    void DamageMet() override { damaged_ = true; }
+    bool DamageMet() override
+    {
+        damaged_ = true;
+        return true;
+    }
 
 private:
     std::unique_ptr<MediaDemuxer> demuxer_;

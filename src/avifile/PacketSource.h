@@ -64,8 +64,9 @@ public:
     virtual bool Damaged() const = 0;
     // Told that the decoder met damage: where a picture that fails to decode takes no position,
     // the positions after it are those counted from the stream's start, whatever the timestamps
-    // say, so every jump from now on goes back to the start.
-    virtual void DamageMet() = 0;
+    // say, so every jump from now on goes back to the start. False where the positions hang on
+    // how many threads the decoder has, so that no decoder of one thread may take over.
+    virtual bool DamageMet() = 0;
 };
 
 }  // namespace avifile

@@ -33,6 +33,43 @@ void LosePackets(const std::string& video)
     WriteFile(video, cut);
 }
 
+// What ffprobe says of each of the video stream's packets, one line each, as "size,pos,flags".
+std::vector<std::string> PacketLines(const std::string& video)
+{
+    const std::string probe =
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size,pos,flags -of csv=p=0 '" + video + "'";
+    std::FILE* pipe = ::popen(probe.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run ffprobe");
+    std::vector<std::string> lines;
+    char line[128];
+    while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+    ::pclose(pipe);
+    return lines;
+}
+
+// Bytes a third of the way into the largest packet not marked key among those of the second
+// group of pictures, a P-frame's, turned over: the decoder conceals what it cannot decode, and
+// the B-frames around it lean on that.
+void OverwriteAPFrame(const std::string& video)
+{
+    constexpr std::size_t kFirst = 60, kEnd = 100, kBytes = 24;
+    const std::vector<std::string> packets = PacketLines(video);
+    long largest = 0, at = -1;
+    for (std::size_t p = kFirst; p < kEnd && p < packets.size(); ++p) {
+        long size = 0, pos = 0;
+        char flags[8] = {};
+        if (std::sscanf(packets[p].c_str(), "%ld,%ld,%7s", &size, &pos, flags) == 3 && flags[0] != 'K' &&
+            size > largest) {
+            largest = size;
+            at = pos + size / 3;
+        }
+    }
+    if (at < 0) throw std::runtime_error("no packet to damage in " + video);
+    Bytes bytes = ReadFile(video);
+    for (std::size_t b = 0; b < kBytes; ++b) bytes.at(static_cast<std::size_t>(at) + b) ^= 0xFF;
+    WriteFile(video, bytes);
+}
+
 struct Damaged {
     avitest::MadeVideo video;
     std::function<void(const std::string&)> damage;
@@ -42,6 +79,7 @@ const std::vector<Damaged>& Streams()
 {
     static const std::vector<Damaged> streams{
         {{"H264TsPacketsLost", "lost.ts", Source() + " -c:v libx264 -g 50 -bf 2 -f mpegts"}, LosePackets},
+        {{"H264Mp4PFrameOverwritten", "overwritten.mp4", Source() + " -c:v libx264 -g 50 -bf 2"}, OverwriteAPFrame},
     };
     return streams;
 }
@@ -108,8 +146,8 @@ protected:
             if (ReadFile(ours / FrameFileName(file)) != ReadFile(Video() + ".frames/" + FrameFileName(number - 1)))
                 unlike.push_back(number);
         }
-        EXPECT_TRUE(unlike.empty()) << ours << ": frames unlike the ffmpeg command's: "
-                                    << ::testing::PrintToString(unlike);
+        EXPECT_TRUE(unlike.empty()) << ours
+                                    << ": frames unlike the ffmpeg command's: " << ::testing::PrintToString(unlike);
     }
 };
 
@@ -142,6 +180,29 @@ TEST_P(DamagedStream, EachFileHoldsTheFrameOfOneThreadFromTheStart)
     ExpectTheirFrames("one-cpu");
 }
 
+class DamagedRuns : public Avi2bmpTest, public ::testing::WithParamInterface<Damaged> { };
+
+// Frame threads conceal a damaged picture each their own way from one run to the next.
+TEST_P(DamagedRuns, EveryRunGivesTheFramesOfOneThread)
+{
+    const std::string video = Made() + "/" + GetParam().video.video;
+    const std::vector<std::string> theirs = FilesIn(video + ".frames");
+    for (int run = 0; run < 4; ++run) {
+        const std::string folder = "run" + std::to_string(run);
+        ASSERT_EQ(Run({"--quiet", "--all", "--output", folder, video}).status, 0);
+        ASSERT_EQ(FilesIn(folder), theirs);
+        std::vector<std::string> unlike;
+        for (const std::string& name : theirs)
+            if (ReadFile(fs::path(folder) / name) != ReadFile(video + ".frames/" + name)) unlike.push_back(name);
+        EXPECT_TRUE(unlike.empty()) << "run " << run << ": " << ::testing::PrintToString(unlike);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DamagedRuns, ::testing::ValuesIn(Streams()),
+                         [](const ::testing::TestParamInfo<Damaged>& info) {
+                             return std::string(info.param.video.name);
+                         });
+
 std::vector<std::tuple<Damaged, Choice>> Cases()
 {
     std::vector<std::tuple<Damaged, Choice>> cases;
@@ -152,7 +213,8 @@ std::vector<std::tuple<Damaged, Choice>> Cases()
 
 INSTANTIATE_TEST_SUITE_P(Choices, DamagedStream, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<std::tuple<Damaged, Choice>>& info) {
-                             return std::string(std::get<0>(info.param).video.name) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).video.name) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 }  // namespace
