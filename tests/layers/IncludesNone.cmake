@@ -1,0 +1,28 @@
+# cmake -DFOLDER=dir -DNAMES=a.h,b.h -DPATTERN=regex -P IncludesNone.cmake
+# Fails, naming each source and header, where a source file of FOLDER includes a header named in
+# NAMES or one whose path matches PATTERN. For headers that a folder's include path has to hold,
+# because a header it may include includes them, but that the folder itself must not name.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" names "${NAMES}")
+file(GLOB sources ${FOLDER}/*.h ${FOLDER}/*.cpp)
+if(NOT sources)
+  message(FATAL_ERROR "${FOLDER} holds no source file")
+endif()
+set(found FALSE)
+foreach(source ${sources})
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(NOT line MATCHES "include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(header ${CMAKE_MATCH_1})
+    get_filename_component(name ${header} NAME)
+    if(name IN_LIST names OR (PATTERN AND header MATCHES "${PATTERN}"))
+      message("${source} includes ${header}")
+      set(found TRUE)
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "The headers above are not this folder's to include")
+endif()
