@@ -2,24 +2,6 @@
 
 namespace {
 
-// A box of scattered frames could name thousands: the first runs say enough.
-constexpr std::size_t kRunsNamed = 8;
-
-// "3、7–9、12"
-std::string Numbers(const UnreadableFrames& frames)
-{
-    const auto& runs = frames.Runs();
-    std::string numbers;
-    for (std::size_t i = 0; i < runs.size() && i < kRunsNamed; ++i) {
-        const auto [first, last] = runs[i];
-        if (i > 0) numbers += "、";
-        numbers += std::to_string(first);
-        if (last > first) numbers += "–" + std::to_string(last);
-    }
-    if (runs.size() > kRunsNamed) numbers += "、…";
-    return numbers;
-}
-
 std::string Repeated(int files) { return files == 1 ? "該檔重複前一影格" : "各檔重複前一影格"; }
 
 }  // namespace
@@ -27,7 +9,7 @@ std::string Repeated(int files) { return files == 1 ? "該檔重複前一影格"
 std::string UnreadableNotice(const UnreadableFrames& frames)
 {
     const std::string said =
-        "其中 " + std::to_string(frames.Count()) + " 個影格無法讀取（第 " + Numbers(frames) + " 格）";
+        "其中 " + std::to_string(frames.Count()) + " 個影格無法讀取（第 " + RunList(frames, "、") + " 格）";
     const int withoutFile = frames.WithoutFile();
     const int repeated = frames.Count() - withoutFile;
     const std::string noFile = "未存檔（之前沒有可讀的影格）";

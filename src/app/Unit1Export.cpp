@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "FaultNotice.h"
 #include "FileNames.h"
 #include "FrameNames.h"
 #include "LossNotices.h"
@@ -128,16 +129,17 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
     if (!dialog->Execute()) return;
     const std::string path = dialog->FileName();
     const std::string folder = OutputFolderFor(path);
-    const OutputFolder made = MakeOutputFolder(folder, false);
-    if (!made.error.empty()) {
-        ShowMessage("無法新增資料夾");
+    const Expected<OutputFolder> made = MakeOutputFolder(folder, false);
+    if (!made) {
+        ShowMessage(FaultNotice(made.error()));
         return;
     }
-    // AVI files the window's own way; any other video as avi2bmp reads it.
+    // AVI files the window's own way; any other video as avi2bmp reads it. Neither reader says
+    // why a video did not open, and the window says the same of every cause.
     std::unique_ptr<TMediaVideo> other;
     if (!reader->OpenAVIFile(path) && !(other = TMediaVideo::Open(path))) {
-        if (made.made) RemoveMadeFolder(folder);
-        ShowMessage("無法開啟影片檔");
+        if (made->made) RemoveMadeFolder(folder);
+        ShowMessage(FaultNotice(FaultOf(VideoFault::Kind::CannotOpen)));
         return;
     }
     Form1->Refresh();

@@ -77,17 +77,20 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
         result.folder, digits, [&shown](int done) { shown.Update(done); }, Interrupted, threads,
         FrameWriters(cpus.own));
     std::shared_ptr<const FrameBuffer> last;
+    int lastNumber = 0;
     UnreadableFrames unreadable;
     Written handed;
     const bool decodedAll = source.Decode(
         frames, files,
         [&](int file, std::shared_ptr<const FrameBuffer> frame) {
             handed.files = file + 1;
-            if (frame)
+            if (frame) {
                 last = std::move(frame);
-            else
+                lastNumber = frames.PositionOf(file) + 1;
+            } else {
                 unreadable.Add(frames.PositionOf(file) + 1, last != nullptr);
-            return !last || writer.Write(file, last);
+            }
+            return !last || writer.Write(file, lastNumber, last);
         },
         Interrupted, threads);
     const FrameWriter::Outcome written = writer.Finish();
@@ -97,9 +100,9 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
     if (unreadable.Count() > 0) result.unreadable = UnreadableText(unreadable);
     if (const int lost = source.PicturesLost(); lost > 0 && handed.files > 0)
         result.unreadable = LostPictures(lost, CauseOf(FaultOf(VideoFault::Kind::FrameUnreadable, source.LossCause())));
-    if (!written.error.empty()) {
+    if (written.fault) {
         result.outcome = ConversionResult::Outcome::Failed;
-        result.error = written.error;
+        result.error = Described(written.fault);
     } else if (written.interrupted || !decodedAll) {
         result.outcome = ConversionResult::Outcome::Interrupted;
     } else if (files > 0 && handed.files == 0 && frames.first > 0) {
@@ -120,13 +123,16 @@ Written DecodeAndWrite(const std::string& video, VideoSource& source, const Chos
 void WriteTable(const std::string& video, const FrameChoice& choice, CpuShare cpus, ConversionResult& result)
 {
     const Listing listing = ListFrames(video, choice, cpus.own);
-    std::string error = listing.error;
     if (listing.outcome == Listing::Outcome::Interrupted) {
         result.outcome = ConversionResult::Outcome::Interrupted;
         return;
     }
-    if (error.empty()) error = WriteFrameTable(result.folder, FrameTableHeader() + listing.rows);
-    if (error.empty()) return;
+    std::string error = listing.error;
+    if (error.empty()) {
+        const Expected<void> written = WriteFrameTable(result.folder, FrameTableHeader() + listing.rows);
+        if (written) return;
+        error = Described(written.error());
+    }
     result.outcome = ConversionResult::Outcome::Failed;
     result.error = error;
 }
@@ -180,12 +186,11 @@ ConversionResult ConvertVideo(const std::string& video, const std::string& folde
     const int digits = FrameNameDigitsFor(files, choice);
     // The menu command's folder lies one level under the home folder; a folder named on the
     // command line gets the folders it needs.
-    const OutputFolder made = MakeOutputFolder(result.folder, !folder.empty());
-    if (!made.error.empty())
-        return Failed(result, "cannot create folder " + EscapedName(result.folder) + ": " + made.error);
+    const Expected<OutputFolder> made = MakeOutputFolder(result.folder, !folder.empty());
+    if (!made) return Failed(result, Described(made.error()));
     result.otherFrameNames = OtherFrameNames(result.folder, digits);
     const Written written = DecodeAndWrite(video, *source, chosen.frames, files, digits, cpus, progress, result);
-    if (written.noneRead && made.made) RemoveMadeFolder(result.folder);
+    if (written.noneRead && made->made) RemoveMadeFolder(result.folder);
     if (table && result.outcome == ConversionResult::Outcome::Converted) WriteTable(video, choice, cpus, result);
     if (choice.Given() && written.files > 0)
         result.frames = DescribeFrames(chosen.frames, written.files) + " → " + FrameFileName(0, digits) +

@@ -48,9 +48,13 @@ std::string Described(const VideoFault& fault)
     case Kind::CannotTurn: return "cannot turn frames of pixel format " + fault.detail;
     case Kind::NotEnoughMemory: return "not enough memory";
     case Kind::FrameUnreadable: return WithCause("a frame could not be read", fault);
-    case Kind::CannotMakeFolder: return WithCause("cannot make the folder " + EscapedName(fault.path), fault);
-    case Kind::CannotCreateFile: return WithCause("cannot create " + EscapedName(fault.path), fault);
+    case Kind::CannotMakeFolder: return WithCause("cannot create folder " + EscapedName(fault.path), fault);
+    // Made or written, to the user it is a file that could not be written.
+    case Kind::CannotCreateFile:
     case Kind::CannotWriteFile: return WithCause("cannot write " + EscapedName(fault.path), fault);
+    case Kind::CannotConvertFrame:
+        return WithCause("cannot convert frame " + std::to_string(fault.frame) + " for " + EscapedName(fault.path),
+                         fault);
     }
     return WithCause("failed", fault);
 }

@@ -1,24 +1,5 @@
 #include "FilesInTurn.h"
 
-#include "EscapedName.h"
-
-namespace {
-
-std::string FaultText(const std::string& name, const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const dib::BmpFileError& error) {
-        return "cannot write " + EscapedName(name) + ": " + error.code().message();
-    } catch (const std::exception& error) {
-        return error.what() + (": " + EscapedName(name));
-    } catch (...) {
-        return "cannot write " + EscapedName(name);
-    }
-}
-
-}  // namespace
-
 bool FilesInTurn::Done(File file)
 {
     const std::lock_guard lock(mutex_);
@@ -26,7 +7,7 @@ bool FilesInTurn::Done(File file)
     if (file.written)
         waiting_.emplace(file.turn, std::move(file));
     else
-        Fail(file);
+        Fail(file, std::move(file.written).error());
     PlaceWaiting();
     changed_.notify_all();
     return failedTurn_ == INT_MAX;
@@ -44,17 +25,18 @@ int FilesInTurn::PlacedCount()
     return next_;
 }
 
-std::string FilesInTurn::Fault()
+VideoFault FilesInTurn::FirstFault()
 {
     const std::lock_guard lock(mutex_);
     return fault_;
 }
 
 // Only a file before the first failed one yet can fail now.
-void FilesInTurn::Fail(const File& file)
+void FilesInTurn::Fail(const File& file, VideoFault fault)
 {
     failedTurn_ = file.turn;
-    fault_ = FaultText(file.name, file.failure);
+    fault_ = std::move(fault);
+    fault_.path = file.name;
 }
 
 // Files past the first failed one are never placed: those that wait go at once, those still in
@@ -63,11 +45,8 @@ void FilesInTurn::PlaceWaiting()
 {
     for (auto next = waiting_.find(next_); next != waiting_.end() && next_ < failedTurn_; next = waiting_.find(next_)) {
         File& file = next->second;
-        try {
-            file.written->MoveIntoPlace();
-        } catch (...) {
-            file.failure = std::current_exception();
-            Fail(file);
+        if (Expected<void> placed = file.written->MoveIntoPlace(); !placed) {
+            Fail(file, std::move(placed).error());
             break;
         }
         placed_(file.index);

@@ -5,23 +5,21 @@
 // would have left. A file past the first that failed is removed unseen.
 #include <climits>
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "BmpFile.h"
+#include "Expected.h"
 
 class FilesInTurn {
 public:
     struct File {
         int turn;  // from 0, in the order the frames were queued
         int index;  // the frame file's number, from 0
-        std::string name;  // as the fault names it
-        std::optional<dib::FileBeside> written;  // none when it failed
-        std::exception_ptr failure;  // why it could not be written
+        std::string name;  // as its fault names it: in the folder as the writer was told it
+        Expected<dib::FileBeside> written;  // or why it could not be written
     };
 
     // Told of each file in its place, by its index, on the thread that put it there.
@@ -36,11 +34,12 @@ public:
     void AwaitPlaced(int count);
 
     int PlacedCount();
-    // Why the first file in turn that failed could not be written, naming it; or empty.
-    std::string Fault();
+    // Why the first file in turn that failed could not be written, naming it; None while none
+    // has.
+    VideoFault FirstFault();
 
 private:
-    void Fail(const File& file);
+    void Fail(const File& file, VideoFault fault);
     void PlaceWaiting();
 
     const Placed placed_;
@@ -49,5 +48,5 @@ private:
     std::map<int, File> waiting_;  // written, and waiting for the files before them
     int next_ = 0;  // the turn of the next file to place: as many are in place
     int failedTurn_ = INT_MAX;
-    std::string fault_;
+    VideoFault fault_;
 };

@@ -9,8 +9,7 @@
 struct FrameBuffer::Pending {
     std::mutex mutex;
     Conversion convert;  // until it has run
-    bool failed = false;
-    int fault = 0;
+    VideoFault fault;  // why it failed, once it has
 };
 
 FrameBuffer::FrameBuffer(int width, int height)
@@ -19,17 +18,18 @@ FrameBuffer::FrameBuffer(int width, int height)
 
 std::size_t FrameBuffer::Size() const { return dib::PixelBytes(width_, height_); }
 
-const std::uint8_t* FrameBuffer::Pixels() const
+Expected<const std::uint8_t*> FrameBuffer::ConvertedPixels() const
 {
     if (pending_) {
         const std::lock_guard lock(pending_->mutex);
         if (pending_->convert) {
-            pending_->failed = !pending_->convert(pixels_.get(), pending_->fault);
+            if (Expected<void> converted = pending_->convert(pixels_.get()); !converted)
+                pending_->fault = std::move(converted).error();
             pending_->convert = nullptr;
         }
-        if (pending_->failed) return nullptr;
+        if (pending_->fault) return pending_->fault;
     }
-    return pixels_.get();
+    return static_cast<const std::uint8_t*>(pixels_.get());
 }
 
 void FrameBuffer::ConvertLater(Conversion convert)
@@ -40,11 +40,4 @@ void FrameBuffer::ConvertLater(Conversion convert)
     }
     pending_ = std::make_shared<Pending>();
     pending_->convert = std::move(convert);
-}
-
-int FrameBuffer::ConversionFault() const
-{
-    if (!pending_) return 0;
-    const std::lock_guard lock(pending_->mutex);
-    return pending_->fault;
 }

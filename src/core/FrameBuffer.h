@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "Expected.h"
+
 class FrameBuffer {
 public:
     FrameBuffer() = default;
@@ -18,18 +20,16 @@ public:
     // The whole block, the bottom row first, for the reader that fills it.
     std::uint8_t* Pixels() { return pixels_.get(); }
     // The same for those the frame is handed to. Pixels left to convert are converted first, on
-    // the thread that asks, once; null when that conversion failed.
-    const std::uint8_t* Pixels() const;
+    // the thread that asks, once; every owner of the frame is given that conversion's fault.
+    Expected<const std::uint8_t*> ConvertedPixels() const;
 
-    // Writes the pixels into a block; false, with FFmpeg's error code in fault where it has one,
-    // when it could not.
-    using Conversion = std::function<bool(std::uint8_t* pixels, int& fault)>;
+    // Writes the pixels into a block, or says why it could not (CannotConvertFrame, with FFmpeg's
+    // cause).
+    using Conversion = std::function<Expected<void>(std::uint8_t* pixels)>;
     // The pixels are to come from convert when first asked for, so that the conversion runs on
     // the thread that saves the frame, beside the others doing the same, and not on the one
     // handing frames over. An empty convert drops one not yet run.
     void ConvertLater(Conversion convert);
-    // Why the pixels could not be converted, where FFmpeg said; otherwise 0.
-    int ConversionFault() const;
 
 private:
     struct Pending;

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "BmpFile.h"
-#include "EscapedName.h"
 
 namespace {
 
@@ -57,23 +57,16 @@ OutputFolder::OutputFolder() = default;
 OutputFolder::OutputFolder(OutputFolder&& other) noexcept = default;
 OutputFolder::~OutputFolder() = default;
 
-OutputFolder MakeOutputFolder(const std::string& folder, bool withParents)
+Expected<OutputFolder> MakeOutputFolder(const std::string& folder, bool withParents)
 {
-    OutputFolder result;
-    if (folder.empty()) {
-        result.error = std::make_error_code(std::errc::no_such_file_or_directory).message();
-        return result;
-    }
+    if (folder.empty()) return SystemFault(VideoFault::Kind::CannotMakeFolder, ENOENT, folder);
     std::error_code error;
+    OutputFolder result;
     result.made = withParents ? std::filesystem::create_directories(folder, error)
                               : std::filesystem::create_directory(folder, error);
-    if (std::error_code unused; std::filesystem::is_directory(folder, unused)) {
-        result.inUse = std::make_unique<dib::FolderInUse>(folder);
-        return result;
-    }
-    result.made = false;
-    if (!error) error = std::make_error_code(std::errc::file_exists);
-    result.error = error.message();
+    if (std::error_code unused; !std::filesystem::is_directory(folder, unused))
+        return SystemFault(VideoFault::Kind::CannotMakeFolder, error ? error.value() : EEXIST, folder);
+    result.inUse = std::make_unique<dib::FolderInUse>(folder);
     return result;
 }
 
@@ -83,13 +76,13 @@ void RemoveMadeFolder(const std::string& folder)
     std::filesystem::remove(folder, error);
 }
 
-std::string WriteFrameTable(const std::string& folder, const std::string& table)
+// Named in the folder as it was given, as the frame files are.
+Expected<void> WriteFrameTable(const std::string& folder, const std::string& table)
 {
     const std::string name = folder + "frames.tsv";
-    try {
-        dib::WriteWholeFile(name, table);
-    } catch (const dib::BmpFileError& error) {
-        return "cannot write " + EscapedName(name) + ": " + error.code().message();
-    }
-    return "";
+    Expected<void> written = dib::WriteWholeFile(name, table);
+    if (written) return written;
+    VideoFault fault = std::move(written).error();
+    fault.path = name;
+    return fault;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "Expected.h"
+
 namespace dib {
 class FolderInUse;
 }
@@ -28,7 +30,6 @@ struct OutputFolder {
     ~OutputFolder();
 
     bool made = false;  // this call made it
-    std::string error;  // why it is not there, in the system's words; empty when it is there
     // Held while the frames are written into it, so that no other run takes the files this one
     // has in hand for those of a run that was stopped.
     std::unique_ptr<dib::FolderInUse> inUse;
@@ -36,12 +37,13 @@ struct OutputFolder {
 // Makes the folder for a video's frames unless it is there, and holds it: the hidden files that
 // runs stopped part-way left there go, unless another run is writing into it. The window's
 // folder lies one level under the home folder, so its parent must be there; withParents makes
-// the folders above too.
-OutputFolder MakeOutputFolder(const std::string& folder, bool withParents);
+// the folders above too. The fault, where it is not there, is CannotMakeFolder with the
+// system's errno.
+Expected<OutputFolder> MakeOutputFolder(const std::string& folder, bool withParents);
 // A folder made for a video that turned out unreadable goes again, unless something has been
 // put into it meanwhile: removing a folder takes it only while it is empty.
 void RemoveMadeFolder(const std::string& folder);
 
 // The list of a video's frames beside them in its folder (with its closing "/"): frames.tsv,
-// complete under its name or not there at all. Empty, or why it could not be written.
-std::string WriteFrameTable(const std::string& folder, const std::string& table);
+// complete under its name or not there at all. The fault as for a frame file.
+Expected<void> WriteFrameTable(const std::string& folder, const std::string& table);

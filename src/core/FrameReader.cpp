@@ -73,9 +73,8 @@ void FrameReader::ConvertLater(avifile::DecodedFramePtr decoded, FrameBuffer& fr
 {
     // A function is copied, the frame is not: shared by its copies.
     const std::shared_ptr<DecodedFrameObject> held(std::move(decoded));
-    frame.ConvertLater([held](std::uint8_t* pixels, int& fault) {
-        if (AVIDecodedFrameConvertInto(held.get(), pixels)) return true;
-        fault = static_cast<int>(AVIGetLastError());
-        return false;
+    frame.ConvertLater([held](std::uint8_t* pixels) -> Expected<void> {
+        if (AVIDecodedFrameConvertInto(held.get(), pixels)) return {};
+        return FaultOf(VideoFault::Kind::CannotConvertFrame, static_cast<int>(AVIGetLastError()));
     });
 }

@@ -1,12 +1,10 @@
 #include "FrameWriter.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
+#include <new>
 
 #include "FilesInTurn.h"
 #include "FrameNames.h"
-#include "VideoSource.h"
 
 namespace {
 
@@ -19,12 +17,17 @@ std::size_t QueuedFrames(int writers) { return 2 * static_cast<std::size_t>(writ
 // write is delayed.
 constexpr int kUnplacedPerWriter = 2;
 
-// The frame's pixels, converted here where they were left to be.
-const std::uint8_t* ConvertedPixels(const FrameBuffer& frame)
+// The frame's pixels are converted here where they were left to be; a frame that cannot be
+// converted fails its file as one that cannot be written does.
+Expected<dib::FileBeside> WrittenFile(const FrameBuffer& frame, int number, const std::string& name)
 {
-    if (const std::uint8_t* pixels = frame.Pixels()) return pixels;
-    const int fault = frame.ConversionFault();
-    throw std::runtime_error("cannot convert its frame" + (fault != 0 ? " (" + FFmpegErrorText(fault) + ")" : ""));
+    const Expected<const std::uint8_t*> pixels = frame.ConvertedPixels();
+    if (!pixels) {
+        VideoFault fault = pixels.error();
+        fault.frame = number;
+        return fault;
+    }
+    return dib::WriteBmpFileBeside(name, frame.Width(), frame.Height(), *pixels);
 }
 
 }  // namespace
@@ -47,9 +50,9 @@ FrameWriter::FrameWriter(std::string folder, int digits, FilesWritten written, S
 
 FrameWriter::~FrameWriter() { Finish(); }
 
-bool FrameWriter::Write(int index, std::shared_ptr<const FrameBuffer> frame)
+bool FrameWriter::Write(int index, int number, std::shared_ptr<const FrameBuffer> frame)
 {
-    NumberedFrame numbered{turns_++, index, std::move(frame)};
+    NumberedFrame numbered{turns_++, index, number, std::move(frame)};
     if (threads_ == PipelineThreads::Caller) {
         if (stopAsked_()) {
             interrupted_ = true;
@@ -65,7 +68,7 @@ FrameWriter::Outcome FrameWriter::Finish()
     queue_.Finish();
     for (std::thread& writer : writers_) writer.join();
     writers_.clear();
-    return {inTurn_->PlacedCount(), inTurn_->Fault(), interrupted_};
+    return {inTurn_->PlacedCount(), inTurn_->FirstFault(), interrupted_};
 }
 
 void FrameWriter::WriteQueuedFrames()
@@ -92,14 +95,14 @@ std::optional<FrameWriter::NumberedFrame> FrameWriter::Take()
     return frame;
 }
 
+// Memory running out is all that a file's writing raises; on a writer's thread it would end the
+// process without a word, so it fails the file as any other fault does.
 bool FrameWriter::WriteNow(const NumberedFrame& frame)
 {
-    FilesInTurn::File file{frame.turn, frame.index, folder_ + FrameFileName(frame.index, digits_), std::nullopt, {}};
+    const std::string name = folder_ + FrameFileName(frame.index, digits_);
+    FilesInTurn::File file{frame.turn, frame.index, name, FaultOf(VideoFault::Kind::NotEnoughMemory)};
     try {
-        file.written = dib::WriteBmpFileBeside(file.name, frame.frame->Width(), frame.frame->Height(),
-                                               ConvertedPixels(*frame.frame));
-    } catch (...) {
-        file.failure = std::current_exception();
-    }
+        file.written = WrittenFile(*frame.frame, frame.number, name);
+    } catch (const std::bad_alloc&) { }
     return inTurn_->Done(std::move(file));
 }

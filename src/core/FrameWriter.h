@@ -13,6 +13,7 @@
 
 #include "BoundedQueue.h"
 #include "FrameBuffer.h"
+#include "VideoFault.h"
 #include "PipelineThreads.h"
 #include "StopAsked.h"
 
@@ -32,14 +33,14 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Queues frame index for its file, waiting while the queue is full, or writes it at once.
-    // False once the writers have stopped: a file could not be written or the run was
-    // interrupted.
-    bool Write(int index, std::shared_ptr<const FrameBuffer> frame);
+    // Queues frame index for its file, waiting while the queue is full, or writes it at once;
+    // number: the video's frame it is (from 1), as a fault names it. False once the writers have
+    // stopped: a file could not be written or the run was interrupted.
+    bool Write(int index, int number, std::shared_ptr<const FrameBuffer> frame);
 
     struct Outcome {
         int filesWritten = 0;
-        std::string error;  // why a file could not be written, naming the file
+        VideoFault fault;  // why a file could not be written, naming the file
         bool interrupted = false;  // stopped with frames still queued
     };
     // Waits until every queued file is written, or the writers stopped.
@@ -49,6 +50,7 @@ private:
     struct NumberedFrame {
         int turn;
         int index;
+        int number;
         std::shared_ptr<const FrameBuffer> frame;
     };
 

@@ -1,6 +1,9 @@
 #pragma once
 // The frames of a video that could not be read or decoded, as runs of neighbours, and how many
-// of them had no file: the window and the converter each put them into words of their own.
+// of them had no file: the window and the converter each put them into words of their own,
+// around one list of their numbers.
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,3 +24,9 @@ private:
     int count_ = 0;
     int withoutFile_ = 0;
 };
+
+// The runs as a list of numbers, a run of neighbours as its first and last ("3", "7–9"), each
+// language with its own separator between them: "3、7–9" in the window, "3, 7–9" in the
+// converter. Scattered frames could make thousands of numbers: the first runs say enough, and an
+// ellipsis tells of the rest.
+std::string RunList(const UnreadableFrames& frames, std::string_view separator);

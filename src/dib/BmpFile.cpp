@@ -6,6 +6,7 @@
 
 #include "BmpFormat.h"
 #include "DibLayout.h"
+#include "FileFaults.h"
 
 #include <sys/uio.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -58,7 +60,7 @@ int NextPiece(const std::array<iovec, 2>& parts, std::size_t first, std::array<i
     return count;
 }
 
-void WriteAll(const dib::FileBeside& file, std::array<iovec, 2> parts)
+Expected<void> WriteAll(const dib::FileBeside& file, std::array<iovec, 2> parts)
 {
     std::size_t first = 0;
     while (first < parts.size()) {
@@ -69,9 +71,9 @@ void WriteAll(const dib::FileBeside& file, std::array<iovec, 2> parts)
         std::array<iovec, 2> piece{};
         ssize_t written = ::writev(file.fd(), piece.data(), NextPiece(parts, first, piece));
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) dib::FailToWrite(file.Target(), dib::LastError());
+        if (written < 0) return dib::CannotWrite(file.Target());
         // A write that takes nothing would be asked again for ever; the system names no reason.
-        if (written == 0) dib::FailToWrite(file.Target(), std::make_error_code(std::errc::io_error));
+        if (written == 0) return dib::CannotWrite(file.Target(), EIO);
         for (; first < parts.size() && static_cast<std::size_t>(written) >= parts[first].iov_len; ++first)
             written -= static_cast<ssize_t>(parts[first].iov_len);
         if (first < parts.size()) {
@@ -79,45 +81,58 @@ void WriteAll(const dib::FileBeside& file, std::array<iovec, 2> parts)
             parts[first].iov_len -= static_cast<std::size_t>(written);
         }
     }
+    return {};
 }
 
-std::string FullName(const std::string& fileName)
+Expected<std::string> FullName(const std::string& fileName)
 {
+    if (fileName.empty()) return dib::CannotCreate(fileName, ENOENT);
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(fileName, error).lexically_normal();
-    if (fileName.empty()) dib::FailToCreate(fileName, std::make_error_code(std::errc::no_such_file_or_directory));
-    if (error) dib::FailToCreate(fileName, error);
-    if (!full.has_filename()) dib::FailToCreate(full.string(), std::make_error_code(std::errc::is_a_directory));
+    if (error) return dib::CannotCreate(fileName, error.value());
+    if (!full.has_filename()) return dib::CannotCreate(full.string(), EISDIR);
     return full.string();
+}
+
+// The bytes in a file beside fileName, every one written.
+Expected<dib::FileBeside> WrittenBeside(const std::string& fileName, const std::array<iovec, 2>& parts)
+{
+    Expected<std::string> full = FullName(fileName);
+    if (!full) return std::move(full).error();
+    Expected<dib::FileBeside> file = dib::FileBeside::Open(std::move(*full));
+    if (!file) return file;
+    if (Expected<void> written = WriteAll(*file, parts); !written) return std::move(written).error();
+    if (Expected<void> closed = file->Written(); !closed) return std::move(closed).error();
+    return file;
 }
 
 }  // namespace
 
 namespace dib {
 
-void WriteBmpFile(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
+Expected<void> WriteBmpFile(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
 {
-    WriteBmpFileBeside(fileName, width, height, pixels).MoveIntoPlace();
+    Expected<FileBeside> file = WriteBmpFileBeside(fileName, width, height, pixels);
+    if (!file) return std::move(file).error();
+    return file->MoveIntoPlace();
 }
 
-FileBeside WriteBmpFileBeside(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
+Expected<FileBeside> WriteBmpFileBeside(const std::string& fileName, int width, int height, const std::uint8_t* pixels)
 {
     BmpHeaders headers = HeadersFor(width, height);
-    FileBeside file(FullName(fileName));
     // writev takes its pieces as writable; nothing is written to them.
     auto* block = const_cast<std::uint8_t*>(pixels);
-    WriteAll(file, {iovec{headers.data(), headers.size()}, iovec{block, pixels ? PixelBytes(width, height) : 0}});
-    file.Written();
-    return file;
+    return WrittenBeside(fileName,
+                         {iovec{headers.data(), headers.size()}, iovec{block, pixels ? PixelBytes(width, height) : 0}});
 }
 
-void WriteWholeFile(const std::string& fileName, const std::string& bytes)
+Expected<void> WriteWholeFile(const std::string& fileName, const std::string& bytes)
 {
-    FileBeside file(FullName(fileName));
     // writev takes its pieces as writable; nothing is written to them.
-    WriteAll(file, {iovec{const_cast<char*>(bytes.data()), bytes.size()}, iovec{nullptr, 0}});
-    file.Written();
-    file.MoveIntoPlace();
+    Expected<FileBeside> file =
+        WrittenBeside(fileName, {iovec{const_cast<char*>(bytes.data()), bytes.size()}, iovec{nullptr, 0}});
+    if (!file) return std::move(file).error();
+    return file->MoveIntoPlace();
 }
 
 }  // namespace dib

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "BmpFileError.h"
+#include "FileFaults.h"
 
 namespace {
 
@@ -17,15 +17,16 @@ constexpr std::string_view kHiddenEnd = ".tmp";
 
 // The system lets root write anything, so a file whose owner may not write it is protected
 // here, by its mode: a rename would replace it.
-void CheckReplaceable(const std::string& target)
+Expected<void> CheckReplaceable(const std::string& target)
 {
     struct stat status { };
     if (::stat(target.c_str(), &status) != 0) {
-        if (errno == ENOENT) return;
-        dib::FailToCreate(target, dib::LastError());
+        if (errno == ENOENT) return {};
+        return dib::CannotCreate(target);
     }
-    if (S_ISDIR(status.st_mode)) dib::FailToCreate(target, std::make_error_code(std::errc::is_a_directory));
-    if (!(status.st_mode & S_IWUSR)) dib::FailToCreate(target, std::make_error_code(std::errc::permission_denied));
+    if (S_ISDIR(status.st_mode)) return dib::CannotCreate(target, EISDIR);
+    if (!(status.st_mode & S_IWUSR)) return dib::CannotCreate(target, EACCES);
+    return {};
 }
 
 std::string FolderOf(const std::string& target) { return target.substr(0, target.find_last_of('/') + 1); }
@@ -59,26 +60,27 @@ bool RefusesUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
-int OpenUnnamed(const std::string& target)
+// An unnamed file, or none (-1) where the folder's file system makes none.
+Expected<int> OpenUnnamed(const std::string& target)
 {
     if (!UnnamedFilesNameable()) return -1;
     const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && !RefusesUnnamedFiles(errno)) dib::FailToCreate(target, dib::LastError());
+    if (fd < 0 && !RefusesUnnamedFiles(errno)) return dib::CannotCreate(target);
     return fd;
 }
 
 // A hidden name beside target, taken by make (a file made under it, or an unnamed one linked to
 // it), which says whether it could.
-template <typename MakeName> std::string HiddenName(const std::string& target, MakeName make)
+template <typename MakeName> Expected<std::string> HiddenName(const std::string& target, MakeName make)
 {
-    std::error_code cause;
+    int cause = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string hidden = NextHiddenName(target);
         if (make(hidden)) return hidden;
-        cause = dib::LastError();
-        if (cause != std::errc::file_exists) break;
+        cause = errno;
+        if (cause != EEXIST) break;
     }
-    dib::FailToCreate(target, cause);
+    return dib::CannotCreate(target, cause);
 }
 
 bool AllDigits(std::string_view text)
@@ -90,15 +92,21 @@ bool AllDigits(std::string_view text)
 
 namespace dib {
 
-FileBeside::FileBeside(std::string target) : target_(std::move(target))
+Expected<FileBeside> FileBeside::Open(std::string target)
 {
-    CheckReplaceable(target_);
-    fd_ = UniqueFd(OpenUnnamed(target_));
-    if (fd_.valid()) return;
-    hidden_ = HiddenName(target_, [this](const std::string& hidden) {
-        fd_ = UniqueFd(::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        return fd_.valid();
+    if (Expected<void> replaceable = CheckReplaceable(target); !replaceable) return std::move(replaceable).error();
+    FileBeside file(std::move(target));
+    Expected<int> unnamed = OpenUnnamed(file.target_);
+    if (!unnamed) return std::move(unnamed).error();
+    file.fd_ = UniqueFd(*unnamed);
+    if (file.fd_.valid()) return file;
+    Expected<std::string> hidden = HiddenName(file.target_, [&file](const std::string& name) {
+        file.fd_ = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        return file.fd_.valid();
     });
+    if (!hidden) return std::move(hidden).error();
+    file.hidden_ = std::move(*hidden);
+    return file;
 }
 
 FileBeside::FileBeside(FileBeside&& other) noexcept
@@ -118,37 +126,43 @@ FileBeside& FileBeside::operator=(FileBeside&& other) noexcept
 
 FileBeside::~FileBeside() { Remove(); }
 
-void FileBeside::Written()
+Expected<void> FileBeside::Written()
 {
-    if (!hidden_.empty() && !fd_.Close()) FailToWrite(target_, LastError());
+    if (!hidden_.empty() && !fd_.Close()) return CannotWrite(target_);
+    return {};
 }
 
-void FileBeside::MoveIntoPlace()
+Expected<void> FileBeside::MoveIntoPlace()
 {
-    try {
-        const bool unnamed = hidden_.empty();
-        if (unnamed) {
-            const std::string link = DescriptorLink(fd_.get());
-            if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                if (errno != EEXIST) FailToCreate(target_, LastError());
-                hidden_ = HiddenName(target_, [&link](const std::string& hidden) {
-                    return ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0;
-                });
-            }
+    Expected<void> placed = Place();
+    if (!placed) Remove();
+    return placed;
+}
+
+Expected<void> FileBeside::Place()
+{
+    const bool unnamed = hidden_.empty();
+    if (unnamed) {
+        const std::string link = DescriptorLink(fd_.get());
+        if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST) return CannotCreate(target_);
+            Expected<std::string> hidden = HiddenName(target_, [&link](const std::string& name) {
+                return ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            });
+            if (!hidden) return std::move(hidden).error();
+            hidden_ = std::move(*hidden);
         }
-        if (!hidden_.empty() && ::rename(hidden_.c_str(), target_.c_str()) != 0) FailToCreate(target_, LastError());
-        hidden_.clear();
-        // Only NFS and the like tell of a write that failed late, and they make no unnamed files;
-        // should one tell it all the same, the name given goes again.
-        if (unnamed && !fd_.Close()) {
-            const std::error_code cause = LastError();
-            ::unlink(target_.c_str());
-            FailToWrite(target_, cause);
-        }
-    } catch (...) {
-        Remove();
-        throw;
     }
+    if (!hidden_.empty() && ::rename(hidden_.c_str(), target_.c_str()) != 0) return CannotCreate(target_);
+    hidden_.clear();
+    // Only NFS and the like tell of a write that failed late, and they make no unnamed files;
+    // should one tell it all the same, the name given goes again.
+    if (unnamed && !fd_.Close()) {
+        const VideoFault fault = CannotWrite(target_);
+        ::unlink(target_.c_str());
+        return fault;
+    }
+    return {};
 }
 
 void FileBeside::Remove() noexcept

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Expected.h"
 #include "UniqueFd.h"
 
 namespace dib {
@@ -15,8 +16,9 @@ namespace dib {
 class FileBeside {
 public:
     // A file beside target (a full name) to write. A file at target that may not be replaced (a
-    // folder, a file whose owner may not write it) is refused at once. Raises BmpFileError.
-    explicit FileBeside(std::string target);
+    // folder, a file whose owner may not write it) is refused at once. The fault, where it is
+    // not, is CannotCreateFile with the system's errno and target.
+    static Expected<FileBeside> Open(std::string target);
     FileBeside(FileBeside&& other) noexcept;
     FileBeside& operator=(FileBeside&& other) noexcept;
     FileBeside(const FileBeside&) = delete;
@@ -28,14 +30,16 @@ public:
     const std::string& Target() const { return target_; }
 
     // Every byte is written. A named file is closed, which tells of a write that failed late;
-    // an unnamed one stays open, its descriptor the only way to it until it has a name. Raises
-    // BmpFileError.
-    void Written();
-    // Gives the file its name, replacing a file of that name. Raises BmpFileError; the file
-    // goes when it fails.
-    void MoveIntoPlace();
+    // an unnamed one stays open, its descriptor the only way to it until it has a name. The
+    // fault, where it is not, is CannotWriteFile.
+    Expected<void> Written();
+    // Gives the file its name, replacing a file of that name. The fault, where it is not, is
+    // CannotCreateFile, or CannotWriteFile for a write that failed late; the file goes with it.
+    Expected<void> MoveIntoPlace();
 
 private:
+    explicit FileBeside(std::string target) : target_(std::move(target)) { }
+    Expected<void> Place();
     void Remove() noexcept;
 
     std::string target_;

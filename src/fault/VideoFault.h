@@ -1,8 +1,8 @@
 #pragma once
 // Why something done with a video failed: what failed, with the cause beneath it carried
 // unchanged from where it happened to where it is said, FFmpeg's error code or the system's
-// errno. The one fault value of the video-file layer, the video core and the converter; each
-// program turns it into words in one place of its own.
+// errno. The one fault value of dib's files, the video-file layer, the video core and the
+// converter; each program turns it into words in one place of its own.
 #include <string>
 
 struct VideoFault {
@@ -26,6 +26,7 @@ struct VideoFault {
         CannotMakeFolder,  // path: the folder the frames go to; the system's cause
         CannotCreateFile,  // path: a frame's file, or its temporary beside it
         CannotWriteFile,  // path: as for CannotCreateFile; a full disk is ENOSPC
+        CannotConvertFrame,  // frame: its pixels for the file at path; FFmpeg's cause
     };
 
     Kind kind = Kind::None;

@@ -6,6 +6,8 @@
 #include "FileNames.h"
 #include "SysUtils.h"
 
+#include <system_error>
+
 void WriteBmpFile(const std::string& fileName, const TBitmap::Image& image)
 {
     const TBitmap::Image* source = &image;
@@ -16,10 +18,10 @@ void WriteBmpFile(const std::string& fileName, const TBitmap::Image& image)
         FillDibFromPicture(converted, image.picture);
         source = &converted;
     }
-    try {
-        dib::WriteBmpFile(fileName, source->width, source->height, source->dib.get());
-    } catch (const dib::BmpFileError& error) {
-        if (error.stage() == dib::BmpFileError::Stage::Write) throw EWriteError("Stream write error", error.code());
-        throw EFCreateError("Cannot create file " + ShownPath(error.path()), error.code());
-    }
+    const Expected<void> written = dib::WriteBmpFile(fileName, source->width, source->height, source->dib.get());
+    if (written) return;
+    const VideoFault& fault = written.error();
+    const std::error_code cause(fault.systemError, std::system_category());
+    if (fault.kind == VideoFault::Kind::CannotWriteFile) throw EWriteError("Stream write error", cause);
+    throw EFCreateError("Cannot create file " + ShownPath(fault.path), cause);
 }

@@ -563,6 +563,17 @@ TEST_F(ExportTest, ANameThatGivesNoFolderIsRefused)
     EXPECT_EQ(VisibleFilesIn(folder_), std::vector<std::string>{"home"});  // nothing landed above it either
 }
 
+// The folder cannot be made where a file of its name stands; the file stays as it was.
+TEST_F(ExportTest, AFileWhereTheFolderGoesIsRefused)
+{
+    std::ofstream(home_ / "movie") << "keep me";
+    MakeVideo(folder_ / "movie.avi", 2, 2, 2);
+    EXPECT_EQ(Export((folder_ / "movie.avi").string()), std::vector<std::string>{"無法新增資料夾"});
+    ASSERT_TRUE(fs::is_regular_file(home_ / "movie"));
+    EXPECT_EQ(ReadFile(home_ / "movie"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    ExpectBrowsingEnabled();
+}
+
 TEST_F(ExportTest, AFolderStandingAtAFrameNameStopsTheExport)
 {
     fs::create_directories(home_ / "movie" / "0005.bmp");

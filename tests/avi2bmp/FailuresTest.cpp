@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "Avi2bmpFixture.h"
@@ -153,9 +154,19 @@ TEST_F(Avi2bmpTest, AFolderThatMayNotBeWrittenIsSaid)
     EXPECT_TRUE(fs::is_empty(movie));
 }
 
-// A disk that fills up part-way through the frames. The disk is the command's own and goes
-// with it, so only what it says can be judged here; what it leaves is judged above.
-TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
+// A disk that fills up part-way through the frames, whether the files are written unnamed or
+// under hidden names (as on NFS). The disk is the command's own and goes with it, so only what
+// it says can be judged here; what it leaves is judged above.
+struct FullDisk {
+    std::string name;
+    bool noUnnamedFiles;
+};
+
+void PrintTo(const FullDisk& disk, std::ostream* out) { *out << disk.name; }
+
+class FullDisks : public Avi2bmpTest, public ::testing::WithParamInterface<FullDisk> { };
+
+TEST_P(FullDisks, AreSaidWithTheFileTheyStoppedAt)
 {
     MakeVideo("movie.avi", 30, "-c:v mjpeg", "320x240");
     const fs::path movie = home_ / "movie";
@@ -163,6 +174,7 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     CommandLimits smallDisk;
     smallDisk.smallDisk = movie.string();
     smallDisk.smallDiskBytes = 2u << 20;
+    smallDisk.noUnnamedFiles = GetParam().noUnnamedFiles;
     const CommandResult run = Run({"movie.avi"}, smallDisk);
     if (run.status == kLimitsRefused) GTEST_SKIP() << "no tmpfs of the command's own: mounting is not allowed here";
     EXPECT_EQ(run.status, 1);
@@ -173,6 +185,67 @@ TEST_F(Avi2bmpTest, AFullDiskIsSaidWithTheFileItStoppedAt)
     EXPECT_GT(file, FrameFileName(0));  // 2 MB hold several of the files of 225 KB
     EXPECT_EQ(run.out, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDisks,
+                         ::testing::Values(FullDisk{"Unnamed", false}, FullDisk{"UnderHiddenNames", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// Each place of the write side that can fail, said with the system's words and the name it
+// failed on, as given on the command line; the files that could be written are whole.
+struct WriteFault {
+    std::string name;
+    std::function<void()> prepare;  // in the test's folder, the current directory
+    std::vector<std::string> arguments;  // with the video, movie.avi (6 frames)
+    std::string cause;  // what follows "avi2bmp: movie.avi: "
+    std::function<void()> expectLeft;  // what the failed run must leave
+};
+
+void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
+
+class WriteFaults : public Avi2bmpTest, public ::testing::WithParamInterface<WriteFault> { };
+
+TEST_P(WriteFaults, AreSaidWithTheSystemsReason)
+{
+    MakeVideo("movie.avi", 6);
+    GetParam().prepare();
+    const CommandResult run = Run(GetParam().arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "avi2bmp: movie.avi: " + GetParam().cause + "\n");
+    EXPECT_EQ(run.out, "");
+    GetParam().expectLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WriteFaults,
+                         ::testing::Values(WriteFault{"AFolderUnderAFile",
+                                                      [] { WriteFile("plain", Bytes(3, 'x')); },
+                                                      {"--output", "plain/frames", "movie.avi"},
+                                                      "cannot create folder plain/frames/: Not a directory",
+                                                      [] { EXPECT_EQ(ReadFile("plain"), Bytes(3, 'x')); }},
+                                           // The system lets root replace it, so its mode is what protects it.
+                                           WriteFault{"AFrameFileThatMayNotBeReplaced",
+                                                      [] {
+                                                          fs::create_directory("out");
+                                                          WriteFile("out/0002.bmp", Bytes(4, 'k'));
+                                                          fs::permissions("out/0002.bmp", fs::perms::owner_read);
+                                                      },
+                                                      {"--output", "out", "movie.avi"},
+                                                      "cannot write out/0002.bmp: Permission denied",
+                                                      [] {
+                                                          EXPECT_EQ(FilesIn("out"), Numbered(2));
+                                                          EXPECT_EQ(ReadFile("out/0002.bmp"), Bytes(4, 'k'));
+                                                      }},
+                                           // The frames are all written before their list fails.
+                                           WriteFault{"AFolderWhereTheListOfFramesGoes",
+                                                      [] { fs::create_directories("out/frames.tsv"); },
+                                                      {"--table", "--output", "out", "movie.avi"},
+                                                      "cannot write out/frames.tsv: Is a directory",
+                                                      [] {
+                                                          std::vector<std::string> left = Numbered(6);
+                                                          left.push_back("frames.tsv");
+                                                          EXPECT_EQ(FilesIn("out"), left);
+                                                          EXPECT_TRUE(fs::is_directory("out/frames.tsv"));
+                                                      }}),
+                         [](const auto& info) { return info.param.name; });
 
 // Each signal that ends a run, on each way the frames are read: readers side by side, one
 // reader whose decoder has threads, another container's reader. Whatever number of writers

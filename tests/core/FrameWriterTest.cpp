@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "FrameNames.h"
@@ -19,6 +20,8 @@ constexpr int kFrames = 40;
 constexpr int kWidth = 16;
 constexpr int kHeight = 8;
 constexpr std::size_t kHeaders = 54;
+// The video's frame number of file i is kFirstNumber + i: frames chosen from the middle.
+constexpr int kFirstNumber = 101;
 
 struct Writers {
     std::string name;
@@ -74,7 +77,7 @@ protected:
             },
             [this] { return stop_.load(); }, GetParam().threads, GetParam().count);
         for (int i = 0; i < kFrames; ++i)
-            if (!writer.Write(i, frames_[static_cast<std::size_t>(i)])) break;
+            if (!writer.Write(i, kFirstNumber + i, frames_[static_cast<std::size_t>(i)])) break;
         return writer.Finish();
     }
 
@@ -89,7 +92,7 @@ protected:
             ASSERT_EQ(file.size(), kHeaders + frame.Size()) << i;
             EXPECT_EQ(file[0], 'B');
             EXPECT_EQ(file[1], 'M');
-            EXPECT_TRUE(std::equal(file.begin() + kHeaders, file.end(), frame.Pixels())) << i;
+            EXPECT_TRUE(std::equal(file.begin() + kHeaders, file.end(), *frame.ConvertedPixels())) << i;
         }
     }
 
@@ -118,7 +121,7 @@ TEST_P(FrameWriting, EveryFileHoldsItsFrameAndAppearsAfterThoseBefore)
 {
     const FrameWriter::Outcome outcome = WriteAll();
     EXPECT_EQ(outcome.filesWritten, kFrames);
-    EXPECT_EQ(outcome.error, "");
+    EXPECT_FALSE(outcome.fault);
     EXPECT_FALSE(outcome.interrupted);
     EXPECT_EQ(FilesIn(folder_), Numbered(kFrames));  // no hidden part of a file left
     ExpectFramesInFiles(kFrames);
@@ -132,7 +135,9 @@ TEST_P(FrameWriting, AFileThatCannotBeWrittenLeavesTheFilesBeforeItAlone)
     fs::create_directory(folder_ / "0013.bmp");
     fs::create_directory(folder_ / "0016.bmp");
     const FrameWriter::Outcome outcome = WriteAll();
-    EXPECT_EQ(outcome.error, "cannot write " + Slashed() + "0013.bmp: Is a directory");
+    EXPECT_EQ(outcome.fault.kind, VideoFault::Kind::CannotCreateFile);
+    EXPECT_EQ(outcome.fault.systemError, EISDIR);
+    EXPECT_EQ(outcome.fault.path, Slashed() + "0013.bmp");
     EXPECT_EQ(outcome.filesWritten, 12);
     std::vector<std::string> left = Numbered(13);
     left.push_back("0016.bmp");
@@ -142,8 +147,8 @@ TEST_P(FrameWriting, AFileThatCannotBeWrittenLeavesTheFilesBeforeItAlone)
 }
 
 // Frames handed over with their pixels still to convert are converted by whoever saves them,
-// each once; one that cannot be converted fails its file with FFmpeg's cause, as a file that
-// cannot be written does, and leaves the files before it.
+// each once; one that cannot be converted fails its file with FFmpeg's cause and the frame's
+// number, as a file that cannot be written does, and leaves the files before it.
 TEST_P(FrameWriting, PixelsLeftToConvertAreConvertedWhereSaved)
 {
     constexpr int kUnconvertible = 12;
@@ -153,20 +158,21 @@ TEST_P(FrameWriting, PixelsLeftToConvertAreConvertedWhereSaved)
     for (int i = 0; i < kFrames; ++i) {
         const std::shared_ptr<const FrameBuffer> pattern = frames_[static_cast<std::size_t>(i)];
         auto frame = std::make_shared<FrameBuffer>(kWidth, kHeight);
-        frame->ConvertLater([&conversions, pattern, i](std::uint8_t* pixels, int& fault) {
+        frame->ConvertLater([&conversions, pattern, i](std::uint8_t* pixels) -> Expected<void> {
             ++conversions[static_cast<std::size_t>(i)];
-            if (i == kUnconvertible) {
-                fault = kNoMemory;
-                return false;
-            }
-            std::copy(pattern->Pixels(), pattern->Pixels() + pattern->Size(), pixels);
-            return true;
+            if (i == kUnconvertible) return FaultOf(VideoFault::Kind::CannotConvertFrame, kNoMemory);
+            const std::uint8_t* from = *pattern->ConvertedPixels();
+            std::copy(from, from + pattern->Size(), pixels);
+            return {};
         });
         later.push_back(std::move(frame));
     }
     frames_ = later;
     const FrameWriter::Outcome outcome = WriteAll();
-    EXPECT_EQ(outcome.error, "cannot convert its frame (Cannot allocate memory): " + Slashed() + "0013.bmp");
+    EXPECT_EQ(outcome.fault.kind, VideoFault::Kind::CannotConvertFrame);
+    EXPECT_EQ(outcome.fault.ffmpeg, kNoMemory);
+    EXPECT_EQ(outcome.fault.frame, kFirstNumber + kUnconvertible);
+    EXPECT_EQ(outcome.fault.path, Slashed() + "0013.bmp");
     EXPECT_EQ(outcome.filesWritten, kUnconvertible);
     EXPECT_EQ(FilesIn(folder_), Numbered(kUnconvertible));
     ExpectFramesInFiles(kUnconvertible);
@@ -181,7 +187,7 @@ TEST_P(FrameWriting, AskedToStopTheFilesLeftAreTheFirstOnesComplete)
     stopAfter_ = 10;
     const FrameWriter::Outcome outcome = WriteAll();
     EXPECT_TRUE(outcome.interrupted);
-    EXPECT_EQ(outcome.error, "");
+    EXPECT_FALSE(outcome.fault);
     // On the caller's thread nothing else is in hand when the question is asked; on threads,
     // no writer runs more than two files ahead of those in place.
     if (GetParam().threads == PipelineThreads::Caller) {

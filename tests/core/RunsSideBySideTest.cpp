@@ -76,7 +76,8 @@ std::map<int, Bytes> Decoded(const std::string& video, int cpus, const ChosenFra
     const bool whole = source->Decode(
         frames, files,
         [&](int file, std::shared_ptr<const FrameBuffer> frame) {
-            decoded[file] = frame ? Bytes(frame->Pixels(), frame->Pixels() + frame->Size()) : Bytes{};
+            decoded[file] =
+                frame ? Bytes(*frame->ConvertedPixels(), *frame->ConvertedPixels() + frame->Size()) : Bytes{};
             return true;
         },
         [] { return false; }, PipelineThreads::Own);
