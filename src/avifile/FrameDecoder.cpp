@@ -99,10 +99,17 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
             DecodeAgain(wanted);
             continue;
         }
+        // A key frame that decodes to nothing on its own, nor anything after it (an MPEG-2
+        // stream whose sequence header comes only at its start), is reached as damage is: from
+        // the stream's start.
+        const auto start = source_.RunStart();
+        if (!shownAt_ && ahead_.empty() && drained_ && start && *start > 0) {
+            MeetDamage();
+            if (MustDecodeAgain()) continue;
+        }
         // Pictures shown before their key frame need the key frame before it: when the frames
         // decoded since the jump began past wanted, go back one key frame, as long as that
         // gets us further back.
-        const auto start = source_.RunStart();
         const bool startedPast = !shownAt_ && !ahead_.empty() && start && *start > 0 && (!landed || *start < *landed);
         if (!startedPast) break;
         landed = start;
