@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,10 +55,12 @@ void MakeVideo(const fs::path& path, int width, int height, int frames)
                 for (int x = 0; x < width; ++x)
                     for (int c = 0; c < 3; ++c) out.put(static_cast<char>(Channel(f, x, row, c)));
     }
-    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" +
-                                std::to_string(height) + " -r 2000 -i '" + raw.string() +
-                                "' -c:v rawvideo -pix_fmt bgr24 -threads 1 '" + path.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(avitest::RunFfmpeg(avitest::Options("-f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" +
+                                                    std::to_string(height) + " -r 2000")
+                                       .Input(raw.string())
+                                       .Options("-c:v rawvideo -pix_fmt bgr24 -threads 1")
+                                       .File(path.string())))
+        << path;
     fs::remove(raw);
 }
 
@@ -284,8 +287,9 @@ TEST_F(ExportTest, NoFileRepeatsWhatWasOnViewBeforeTheExport)
 TEST_F(ExportTest, AVideoOfAnyContainerIsChosenAmongAllFiles)
 {
     MakeVideo(folder_ / "clip.avi", 8, 4, 1);
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 5 -c:v libx264 '" +
-                                   (folder_ / "phone.mp4").string() + "'"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options("-f lavfi -i testsrc2=size=48x32:rate=2000 -frames:v 5 -c:v libx264")
+                               .File((folder_ / "phone.mp4").string())));
     std::vector<std::string> types, aviRows, allRows;
     const auto choosePhoneVideo = [&](QWidget* modal) {
         auto* box = dynamic_cast<OpenFileBox*>(modal);
@@ -320,7 +324,7 @@ TEST_F(ExportTest, AVideoOfAnyContainerIsChosenAmongAllFiles)
 // duration, whether their times run steadily, vary or go back (two recordings joined).
 struct PacedVideo {
     const char* name;
-    std::vector<std::string> make;  // shell commands, run in the test's folder
+    std::function<void(avitest::FixtureRecipe&)> make;  // the steps that make file
     const char* file;
     int frames;
     double seconds;  // the video's own length, or at least that
@@ -330,23 +334,26 @@ void PrintTo(const PacedVideo& video, std::ostream* out) { *out << video.name; }
 
 std::vector<PacedVideo> PacedVideos()
 {
-    const auto x264 = [](const std::string& source, const std::string& file) {
-        return avitest::FfmpegCommand("-f lavfi -i testsrc2=size=48x32:rate=25" + source + " -c:v libx264 " + file);
+    const auto x264 = [](const std::string& source) {
+        return "-f lavfi -i testsrc2=size=48x32:rate=25" + source + " -c:v libx264";
     };
     return {
-        {"Steady", {x264(" -frames:v 10", "steady.mp4")}, "steady.mp4", 10, 0.4},
+        {"Steady", [=](avitest::FixtureRecipe& recipe) { recipe.Ffmpeg("steady.mp4", x264(" -frames:v 10")); },
+         "steady.mp4", 10, 0.4},
         // Frames ever further apart, at 0, 0.04, 0.12, ... 1.16 s, the last one on view for 0.04 s:
         // their durations alone would say 0.4 s.
         {"Variable",
-         {x264(",setpts='N*N*0.01/TB+N/25/TB' -frames:v 10 -fps_mode passthrough", "variable.mkv")},
-         "variable.mkv",
-         10,
-         1.2},
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("variable.mkv", x264(",setpts='N*N*0.01/TB+N/25/TB' -frames:v 10 -fps_mode passthrough"));
+         },
+         "variable.mkv", 10, 1.2},
         {"Joined",
-         {x264(" -frames:v 5", "first.ts"), x264(" -frames:v 5", "second.ts"), "cat first.ts second.ts > joined.ts"},
-         "joined.ts",
-         10,
-         0.4},
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("first.ts", x264(" -frames:v 5"))
+                 .Ffmpeg("second.ts", x264(" -frames:v 5"))
+                 .Joined({"first.ts", "second.ts"}, "joined.ts");
+         },
+         "joined.ts", 10, 0.4},
     };
 }
 
@@ -355,10 +362,12 @@ class PacingTest : public ExportTest, public ::testing::WithParamInterface<Paced
 TEST_P(PacingTest, TakesAboutTheVideosOwnLength)
 {
     const PacedVideo& video = GetParam();
-    for (const std::string& command : video.make) ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    avitest::FixtureRecipe recipe(std::string("paced export: ") + video.name);
+    video.make(recipe);
+    const std::string made = recipe.Made() + "/" + video.file;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(Export((folder_ / video.file).string()).size(), 1u);
+    EXPECT_EQ(Export(made).size(), 1u);
     const double seconds = clock.elapsed() / 1000.0;
     EXPECT_EQ(VisibleFilesIn(home_ / fs::path(video.file).stem()).size(), static_cast<std::size_t>(video.frames));
     // Every frame's pause, the last one's too; beyond it the time of decoding and drawing, and
@@ -493,7 +502,8 @@ TEST_F(ExportTest, AFileInRiffPartsGivesFramesOfEveryPartUpToTheMost)
 // FFmpeg reads a sound file, which holds no video.
 TEST_F(ExportTest, ASoundFileIsReportedAndLeavesNoFolder)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac '" + (folder_ / "sound.m4a").string() + "'"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options("-f lavfi -i sine -t 1 -c:a aac").File((folder_ / "sound.m4a").string())));
     EXPECT_EQ(Export((folder_ / "sound.m4a").string()), std::vector<std::string>{"無法開啟影片檔"});
     EXPECT_FALSE(fs::exists(home_ / "sound"));
     ExpectBrowsingEnabled();
@@ -502,8 +512,9 @@ TEST_F(ExportTest, ASoundFileIsReportedAndLeavesNoFolder)
 // Past the most files a video of another container is shown up to its 1000th frame, as an AVI.
 TEST_F(ExportTest, NineHundredAndNinetyNineFramesOfAnotherContainerAreTheMost)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 1001 -c:v libx264 '" +
-                                   (folder_ / "long.mp4").string() + "'"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 1001 -c:v libx264")
+                               .File((folder_ / "long.mp4").string())));
     EXPECT_EQ(Export((folder_ / "long.mp4").string()),
               (std::vector<std::string>{"Too many frame~!,program will be close.", Saved("long")}));
     EXPECT_EQ(VisibleFilesIn(home_ / "long"), Numbered(1, 999));
@@ -523,8 +534,9 @@ TEST_F(ExportTest, AFileThatIsNoVideoIsReportedAndLeavesNoFolder)
 TEST_F(ExportTest, AHeaderLargerThanItsFramesIsReportedAndLeavesNoFolder)
 {
     const fs::path made = folder_ / "made.avi";
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 6 -c:v mpeg4 -threads 1 '" +
-                                   made.string() + "'"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 6 -c:v mpeg4 -threads 1")
+                               .File(made.string())));
     WriteFile(folder_ / "claims.avi", avitest::WithClaimedFrameSize(ReadFile(made), 16000, 16000));
     EXPECT_EQ(Export((folder_ / "claims.avi").string()), std::vector<std::string>{"無法開啟影片檔"});
     EXPECT_TRUE(VisibleFilesIn(home_).empty());
@@ -655,8 +667,9 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheFilesWritten)
 
 TEST_F(ExportTest, ClosingTheWindowEndsTheExportOfAnotherContainerToo)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=200 -frames:v 200 -c:v libx264 '" +
-                                   (folder_ / "movie.mp4").string() + "'"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options("-f lavfi -i testsrc2=size=16x16:rate=200 -frames:v 200 -c:v libx264")
+                               .File((folder_ / "movie.mp4").string())));
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (fs::exists(home_ / "movie" / "0003.bmp")) Form1->Close();

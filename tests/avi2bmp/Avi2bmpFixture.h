@@ -38,9 +38,9 @@ protected:
     static std::string MakeVideo(const std::string& name, int frames, const std::string& codec = "-c:v mjpeg",
                                  const std::string& size = "48x32")
     {
-        const std::string arguments = "-f lavfi -i testsrc2=size=" + size + ":rate=2000 -frames:v " +
-                                      std::to_string(frames) + " " + codec + " -f avi '" + name + "'";
-        EXPECT_TRUE(avitest::RunFfmpeg(arguments)) << arguments;
+        const std::string options = "-f lavfi -i testsrc2=size=" + size + ":rate=2000 -frames:v " +
+                                    std::to_string(frames) + " " + codec + " -f avi";
+        EXPECT_TRUE(avitest::RunFfmpeg(avitest::Options(options).File(name))) << options << " " << name;
         return name;
     }
 

@@ -4,12 +4,10 @@
 // key frame. Outside AVI the frames are the ffmpeg command's, one file each, in its order;
 // in AVI, the frame each index entry puts on view.
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "Avi2bmpFixture.h"
 #include "AviWriter.h"
@@ -19,29 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Ffmpeg(const std::string& arguments)
-{
-    return "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments;
-}
-
 // The lines ffprobe prints of entries (stream=..., packet=..., frame=...) of a video's first
 // video stream, or of the streams chosen, in csv without section names.
 std::vector<std::string> Probe(const std::string& video, const std::string& entries, const std::string& more = "",
                                const std::string& streams = "v:0")
 {
-    const std::string command = "ffprobe -v error -select_streams " + streams + " " + more + " -show_entries " +
-                                entries + " -of csv=p=0 '" + video + "' 2>/dev/null";
-    std::vector<std::string> lines;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return lines;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
+    return avitest::Probe(video, avitest::Options("-select_streams " + streams + " " + more + " -show_entries " +
+                                                  entries + " -of csv=p=0"));
 }
 
 // The first value of each line ffprobe prints of a single entry, which side data (MPEG-TS
@@ -279,28 +261,16 @@ void WritePaletteAvi(const fs::path& to)
 
 // ---- The cases ----
 
+struct AwkwardCase;
 // What makes a case's video awkward, checked with ffprobe so that no recipe loses it unseen.
-enum class Awkwardness {
-    MorePacketsThanFrames,  // hidden frames with packets of their own
-    DecodeTimesGoBack,  // two files joined: the second one's clock starts again
-    FrameTimesRepeat,
-    FrameTimesGoBack,
-    LeadingEmptyChunks,
-    FewerFramesThanTheHeaderSays,  // cut off after its header
-    LargerSecondStream,
-    FrameSizeChanges,
-    PaletteChanges,
-    FirstPacketNoKeyFrame,
-    StandInBeforeTheFirstPicture,  // a predicted picture first, whose reference the decoder makes up
-};
+using AwkwardnessCheck = void (*)(const AwkwardCase&);
 
 struct AwkwardCase {
     const char* name;
     const char* video;  // its file in the fixture folder
-    std::vector<std::string> make;  // shell commands run in the fixture folder, in turn
-    std::function<void(const fs::path& folder)> write;  // after them, for a file no command writes
-    const char* writeRecipe;  // what write writes, for the fixture's name
-    Awkwardness awkwardness;
+    // The steps that make it in the fixture folder, after those of the cases before it.
+    std::function<void(avitest::FixtureRecipe&)> make;
+    AwkwardnessCheck awkward;
     std::vector<int> alone;  // frame numbers to convert on their own with --from N --to N
     bool avi = false;
     int timeGoesBackAt = 0;  // the frame number whose time goes back first, where one does
@@ -316,51 +286,243 @@ constexpr const char* kSameBytes = "-fflags +bitexact";
 
 std::string Source(const std::string& more) { return std::string(kSource) + " " + more; }
 
+// The concat demuxer's list of files to join without decoding.
+void ConcatList(avitest::FixtureRecipe& recipe, const std::vector<std::string>& parts, const std::string& list)
+{
+    std::string said = list + ": the list of", text;
+    for (const std::string& part : parts) {
+        said += " " + part;
+        text += "file " + part + "\n";
+    }
+    recipe.Ours(said, [text, list](const std::string& folder) {
+        WriteFile(folder + "/" + list, Bytes(text.begin(), text.end()));
+    });
+}
+
+const std::vector<AwkwardCase>& Cases();
+
+// The videos and the ffmpeg command's frames of each (in <video>.frames/), made once.
+const std::string& Made()
+{
+    static const std::string folder = [] {
+        avitest::FixtureRecipe recipe("awkward streams");
+        for (const AwkwardCase& c : Cases()) {
+            c.make(recipe);
+            recipe.TheirFrames(c.video);
+        }
+        return recipe.Made();
+    }();
+    return folder;
+}
+
+std::string MadeVideo(const AwkwardCase& c) { return Made() + "/" + c.video; }
+fs::path TheirFrameFile(const AwkwardCase& c, int index) { return MadeVideo(c) + ".frames/" + FrameFileName(index); }
+int TheirFrameCount(const AwkwardCase& c) { return static_cast<int>(FilesIn(MadeVideo(c) + ".frames").size()); }
+
+// Position by position (frame number - 1), the index of the ffmpeg command's frame on view
+// there: outside AVI each of its frames in turn; in AVI, a chunk that carries a picture shows
+// the next one, an empty chunk the one before, and the empty chunks before any show none.
+std::vector<std::optional<int>> TheirFramesOnView(const AwkwardCase& c)
+{
+    std::vector<std::optional<int>> at;
+    if (!c.avi) {
+        for (int i = 0; i < TheirFrameCount(c); ++i) at.push_back(i);
+        return at;
+    }
+    const Bytes file = ReadFile(MadeVideo(c));
+    const auto idx1 = Find(ChunksBetween(file, 12, file.size()), avitest::FourCC("idx1"));
+    std::optional<int> frame;
+    for (std::size_t entry = idx1 ? idx1->body : 0; idx1 && entry + 16 <= idx1->body + idx1->size; entry += 16) {
+        const std::uint32_t id = Le32(file, entry);
+        if ((id & 0xFFFF) != ('0' | '0' << 8) || (id >> 16 != ('d' | 'c' << 8) && id >> 16 != ('d' | 'b' << 8)))
+            continue;
+        if (Le32(file, entry + 12) > 0) frame = frame ? *frame + 1 : 0;
+        at.push_back(frame);
+    }
+    return at;
+}
+
+// ---- What makes each case's video awkward ----
+
+void ExpectMorePacketsThanFrames(const AwkwardCase& c)
+{
+    const auto packets = ProbeNumbers(MadeVideo(c), "stream=nb_read_packets", "-count_packets");
+    const auto frames = ProbeNumbers(MadeVideo(c), "stream=nb_read_frames", "-count_frames");
+    ASSERT_EQ(packets.size(), 1u);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_GT(packets[0], frames[0]);
+    EXPECT_EQ(frames[0], TheirFrameCount(c));
+}
+
+void ExpectDecodeTimesGoingBackOnce(const AwkwardCase& c)
+{
+    const auto dts = ProbeNumbers(MadeVideo(c), "packet=dts");
+    int back = 0;
+    for (std::size_t i = 1; i < dts.size(); ++i) back += dts[i] && dts[i - 1] && *dts[i] < *dts[i - 1];
+    EXPECT_EQ(back, 1) << "times going back, in decoding order";
+    EXPECT_EQ(TheirFrameCount(c), 40);
+}
+
+// Of the frames' times in the order the decoder gives them, how many equal the one before and
+// how many come before it.
+struct FrameTimesAgainstTheOneBefore {
+    int same = 0, back = 0;
+};
+
+FrameTimesAgainstTheOneBefore FrameTimes(const AwkwardCase& c)
+{
+    const auto pts = ProbeNumbers(MadeVideo(c), "frame=pts");
+    EXPECT_EQ(static_cast<int>(pts.size()), TheirFrameCount(c));
+    FrameTimesAgainstTheOneBefore times;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        times.same += pts[i] && pts[i - 1] && *pts[i] == *pts[i - 1];
+        times.back += pts[i] && pts[i - 1] && *pts[i] < *pts[i - 1];
+    }
+    return times;
+}
+
+void ExpectFrameTimesRepeating(const AwkwardCase& c)
+{
+    const FrameTimesAgainstTheOneBefore times = FrameTimes(c);
+    EXPECT_EQ(times.same, 3) << "frames with the time of the one before";
+    EXPECT_EQ(times.back, 0);
+}
+
+void ExpectFrameTimesGoingBack(const AwkwardCase& c)
+{
+    EXPECT_EQ(FrameTimes(c).back, 1) << "frames earlier than the one before";
+}
+
+void ExpectLeadingEmptyChunks(const AwkwardCase& c)
+{
+    // The demuxer passes over empty chunks but counts them in the first picture's time.
+    const auto dts = ProbeNumbers(MadeVideo(c), "packet=dts");
+    ASSERT_FALSE(dts.empty());
+    EXPECT_EQ(dts[0], kLeadingEmpty);
+    const std::vector<std::optional<int>> at = TheirFramesOnView(c);
+    ASSERT_GT(at.size(), static_cast<std::size_t>(kLeadingEmpty));
+    for (int p = 0; p < kLeadingEmpty; ++p) EXPECT_FALSE(at[p]) << p;
+    EXPECT_EQ(at.back(), TheirFrameCount(c) - 1);
+}
+
+void ExpectFewerFramesThanTheHeaderSays(const AwkwardCase& c)
+{
+    const auto listed = ProbeNumbers(MadeVideo(c), "stream=nb_frames");
+    const auto frames = ProbeNumbers(MadeVideo(c), "stream=nb_read_frames", "-count_frames");
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(listed[0], 40);
+    EXPECT_LT(frames[0], 30);
+    EXPECT_EQ(frames[0], TheirFrameCount(c));
+}
+
+void ExpectALargerSecondStream(const AwkwardCase& c)
+{
+    const std::vector<std::string> sizes = Probe(MadeVideo(c), "stream=width,height", "", "v");
+    EXPECT_EQ(sizes, (std::vector<std::string>{"48,32", "96,64"}));
+    const Bytes first = ReadFile(TheirFrameFile(c, 0));
+    ASSERT_GE(first.size(), 26u);
+    EXPECT_EQ(Le32(first, 18), 96u) << "the ffmpeg command's choice, by its width";
+}
+
+void ExpectTheFrameSizeChanging(const AwkwardCase& c)
+{
+    // Each frame's width and height, without what side data adds to its line.
+    std::vector<std::string> sizes;
+    for (const std::string& line : Probe(MadeVideo(c), "frame=width,height"))
+        sizes.push_back(line.substr(0, line.find(',', line.find(',') + 1)));
+    ASSERT_EQ(static_cast<int>(sizes.size()), TheirFrameCount(c));
+    EXPECT_NE(sizes.front(), sizes.back());
+    EXPECT_EQ(std::set<std::string>(sizes.begin(), sizes.end()).size(), 2u);
+}
+
+void ExpectThePaletteChanging(const AwkwardCase& c)
+{
+    // A palette with the first packet (the one of the header) and with each change.
+    const std::vector<std::string> sideData = Probe(MadeVideo(c), "packet=pts:packet_side_data=side_data_type");
+    int palettes = 0;
+    for (const std::string& line : sideData) palettes += line.find("Palette") != std::string::npos;
+    EXPECT_EQ(palettes, 1 + static_cast<int>(kPaletteChanges.size())) << ::testing::PrintToString(sideData);
+    // The ffmpeg command's frames have the colours of the palette then in force (rows of
+    // 32 pixels need no filling).
+    ASSERT_EQ(TheirFrameCount(c), kPaletteFrames);
+    for (int frame = 0; frame < kPaletteFrames; ++frame) {
+        const Bytes bmp = ReadFile(TheirFrameFile(c, frame));
+        const Bytes wanted = PaletteFramePixels(frame);
+        ASSERT_GE(bmp.size(), 14u);
+        ASSERT_LE(Le32(bmp, 10), bmp.size());
+        EXPECT_EQ(Bytes(bmp.begin() + Le32(bmp, 10), bmp.end()), wanted) << "frame " << frame + 1;
+    }
+}
+
+void ExpectAStandInBeforeTheFirstPicture(const AwkwardCase& c)
+{
+    const std::vector<std::string> flags = Probe(MadeVideo(c), "packet=flags");
+    const auto shown = std::count_if(flags.begin(), flags.end(),
+                                     [](const std::string& f) { return f.find('D') == std::string::npos; });
+    EXPECT_EQ(TheirFrameCount(c), shown + 1) << "frames against packets not discarded";
+    const Bytes first = ReadFile(TheirFrameFile(c, 0));
+    ASSERT_GT(first.size(), 54u);
+    EXPECT_EQ(std::set<std::uint8_t>(first.begin() + 54, first.end()), std::set<std::uint8_t>{130})
+        << "the first frame the grey stand-in";
+}
+
+void ExpectTheFirstPacketNoKeyFrame(const AwkwardCase& c)
+{
+    const std::vector<std::string> flags = Probe(MadeVideo(c), "packet=flags");
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(flags.front().find('K'), std::string::npos) << "the first packet a key frame";
+    EXPECT_LT(TheirFrameCount(c), static_cast<int>(flags.size())) << "frames against packets";
+}
+
 const std::vector<AwkwardCase>& Cases()
 {
     // libvpx puts a hidden (alternate reference) frame only where it looks ahead over two
     // passes; the muxers would merge it into the next packet again (a superframe) unless told not.
     const std::string vp9 = "-c:v libvpx-vp9 -b:v 200k -auto-alt-ref 1 -lag-in-frames 25 -threads 1";
-    const std::string vp9Split = " -bsf:v vp9_superframe_split -fflags +bitexact-autobsf ";
-    const std::string x264 = "-c:v libx264 -bf 2 -g 10 -threads 1 ";
+    const std::string vp9Split = " -bsf:v vp9_superframe_split -fflags +bitexact-autobsf";
+    const std::string x264 = "-c:v libx264 -bf 2 -g 10 -threads 1";
+    const std::string vp8 = "-c:v libvpx -b:v 200k -threads 1 " + std::string(kSameBytes);
+    const std::string smallVp8 = "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 15 " + vp8;
     static const std::vector<AwkwardCase> cases{
         {"Vp9HiddenFramesWebm",
          "hidden.webm",
-         {Ffmpeg(Source("-frames:v 30 " + vp9 + " -pass 1 -passlogfile hidden -f null /dev/null")),
-          Ffmpeg(Source("-frames:v 30 " + vp9 + " -pass 2 -passlogfile hidden" + vp9Split + "hidden.webm"))},
-         nullptr,
-         "",
-         Awkwardness::MorePacketsThanFrames,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("/dev/null", Source("-frames:v 30 " + vp9 + " -pass 1 -passlogfile hidden -f null"))
+                 .Ffmpeg("hidden.webm", Source("-frames:v 30 " + vp9 + " -pass 2 -passlogfile hidden" + vp9Split));
+         },
+         ExpectMorePacketsThanFrames,
          {3, 4, 30}},
         {"Vp9HiddenFrames10BitMatroska",
          "hidden10.mkv",
-         {Ffmpeg(
-              Source("-frames:v 30 -pix_fmt yuv420p10le " + vp9 + " -pass 1 -passlogfile hidden10 -f null /dev/null")),
-          Ffmpeg(Source("-frames:v 30 -pix_fmt yuv420p10le " + vp9 + " -pass 2 -passlogfile hidden10" + vp9Split +
-                        "hidden10.mkv"))},
-         nullptr,
-         "",
-         Awkwardness::MorePacketsThanFrames,
+         [=](avitest::FixtureRecipe& recipe) {
+             const std::string tenBit = "-frames:v 30 -pix_fmt yuv420p10le " + vp9;
+             recipe.Ffmpeg("/dev/null", Source(tenBit + " -pass 1 -passlogfile hidden10 -f null"))
+                 .Ffmpeg("hidden10.mkv", Source(tenBit + " -pass 2 -passlogfile hidden10" + vp9Split));
+         },
+         ExpectMorePacketsThanFrames,
          {3, 16, 30}},
         // Two recordings of one camera, the second's clock starting where the first's did.
         {"JoinedTsSameStart",
          "joined.ts",
-         {Ffmpeg(Source("-frames:v 20 " + x264 + "first.ts")),
-          Ffmpeg(Source("-vf hflip -frames:v 20 " + x264 + "second.ts")), "cat first.ts second.ts > joined.ts"},
-         nullptr,
-         "",
-         Awkwardness::DecodeTimesGoBack,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("first.ts", Source("-frames:v 20 " + x264))
+                 .Ffmpeg("second.ts", Source("-vf hflip -frames:v 20 " + x264));
+             recipe.Joined({"first.ts", "second.ts"}, "joined.ts");
+         },
+         ExpectDecodeTimesGoingBackOnce,
          {20, 21, 40},
          false,
          21},
         // ... and, the first recording's clock half a minute on, the second's going back.
         {"JoinedTsClockGoesBack",
          "joinedback.ts",
-         {Ffmpeg(Source("-vf vflip -frames:v 20 " + x264 + "-output_ts_offset 30 late.ts")),
-          Ffmpeg(Source("-frames:v 20 " + x264 + "early.ts")), "cat late.ts early.ts > joinedback.ts"},
-         nullptr,
-         "",
-         Awkwardness::DecodeTimesGoBack,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("late.ts", Source("-vf vflip -frames:v 20 " + x264 + " -output_ts_offset 30"))
+                 .Ffmpeg("early.ts", Source("-frames:v 20 " + x264));
+             recipe.Joined({"late.ts", "early.ts"}, "joinedback.ts");
+         },
+         ExpectDecodeTimesGoingBackOnce,
          {1, 21, 40},
          false,
          21},
@@ -368,127 +530,133 @@ const std::vector<AwkwardCase>& Cases()
         // time keeps each frame's time at or after it, as the muxer demands.
         {"MatroskaRepeatedTimestamps",
          "repeated.mkv",
-         {Ffmpeg(Source("-frames:v 30 " + x264 + kSameBytes + " plain.mkv")),
-          Ffmpeg("-i plain.mkv -c copy -bsf:v 'setts=dts=DTS-1000:pts=if(between(PTS\\,400\\,520)\\,400\\,PTS)' " +
-                 std::string(kSameBytes) + " repeated.mkv")},
-         nullptr,
-         "",
-         Awkwardness::FrameTimesRepeat,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("plain.mkv", Source("-frames:v 30 " + x264 + " " + kSameBytes))
+                 .Ffmpeg(
+                     "repeated.mkv",
+                     "-i plain.mkv -c copy -bsf:v 'setts=dts=DTS-1000:pts=if(between(PTS\\,400\\,520)\\,400\\,PTS)' " +
+                         std::string(kSameBytes));
+         },
+         ExpectFrameTimesRepeating,
          {11, 12, 14, 30},
          false,
          12},
         // From 0.80 s on, every frame stamped 0.2 s earlier: the clock goes back by five frames.
         {"MatroskaTimestampGoesBack",
          "back.mkv",
-         {Ffmpeg(Source("-frames:v 30 " + x264 + kSameBytes + " plain.mkv")),
-          Ffmpeg("-i plain.mkv -c copy -bsf:v 'setts=dts=DTS-1000:pts=if(gte(PTS\\,800)\\,PTS-200\\,PTS)' " +
-                 std::string(kSameBytes) + " back.mkv")},
-         nullptr,
-         "",
-         Awkwardness::FrameTimesGoBack,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("plain.mkv", Source("-frames:v 30 " + x264 + " " + kSameBytes))
+                 .Ffmpeg("back.mkv",
+                         "-i plain.mkv -c copy -bsf:v 'setts=dts=DTS-1000:pts=if(gte(PTS\\,800)\\,PTS-200\\,PTS)' " +
+                             std::string(kSameBytes));
+         },
+         ExpectFrameTimesGoingBack,
          {20, 21, 30},
          false,
          21},
         {"H264AviStartingWithEmptyChunks",
          "leading.avi",
-         {Ffmpeg(Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 lead.mp4")),
-          Ffmpeg("-i lead.mp4 -c:v copy -time_base 1/25 lead.avi")},
-         [](const fs::path& folder) { WriteLeadingEmptyAvi(folder / "lead.avi", folder / "leading.avi"); },
-         "leading.avi: 3 empty chunks, then lead.avi's",
-         Awkwardness::LeadingEmptyChunks,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("lead.mp4", Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1"))
+                 .Ffmpeg("lead.avi", "-i lead.mp4 -c:v copy -time_base 1/25")
+                 .Ours("leading.avi: 3 empty chunks, then lead.avi's", [](const std::string& folder) {
+                     WriteLeadingEmptyAvi(fs::path(folder) / "lead.avi", fs::path(folder) / "leading.avi");
+                 });
+         },
+         ExpectLeadingEmptyChunks,
          {kLeadingEmpty + 1, kLeadingEmpty + 2, kLeadingEmpty + 40},
          true},
         // The index first, as for the web, and then the file cut off three fifths of the way.
         {"CutOffMp4",
          "cut.mp4",
-         {Ffmpeg(Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 -movflags +faststart whole.mp4")),
-          "head -c $(( $(stat -c %s whole.mp4) * 3 / 5 )) whole.mp4 > cut.mp4"},
-         nullptr,
-         "",
-         Awkwardness::FewerFramesThanTheHeaderSays,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("whole.mp4",
+                           Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 -movflags +faststart"));
+             recipe.CutOff("whole.mp4", "cut.mp4", 3, 5);
+         },
+         ExpectFewerFramesThanTheHeaderSays,
          {1, 22, 24}},
         {"CutOffMov",
          "cut.mov",
-         {Ffmpeg(Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 -movflags +faststart whole.mov")),
-          "head -c $(( $(stat -c %s whole.mov) * 3 / 5 )) whole.mov > cut.mov"},
-         nullptr,
-         "",
-         Awkwardness::FewerFramesThanTheHeaderSays,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("whole.mov",
+                           Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 -movflags +faststart"));
+             recipe.CutOff("whole.mov", "cut.mov", 3, 5);
+         },
+         ExpectFewerFramesThanTheHeaderSays,
          {1, 22, 24}},
         // Both tracks on by default, the small first one at the higher rate of bits, which is
         // not what makes the ffmpeg command choose: the larger picture does.
         {"TwoSizesMp4",
          "twosizes.mp4",
-         {Ffmpeg(
-             "-f lavfi -i testsrc2=size=48x32:rate=25:duration=0.8 -f lavfi -i testsrc=size=96x64:rate=25:duration=0.8 "
-             "-map 0:v -map 1:v -c:v libx264 -bf 2 -crf:v:0 10 -crf:v:1 40 -threads 1 -disposition:v:0 default "
-             "-disposition:v:1 default twosizes.mp4")},
-         nullptr,
-         "",
-         Awkwardness::LargerSecondStream,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("twosizes.mp4", "-f lavfi -i testsrc2=size=48x32:rate=25:duration=0.8 "
+                                           "-f lavfi -i testsrc=size=96x64:rate=25:duration=0.8 "
+                                           "-map 0:v -map 1:v -c:v libx264 -bf 2 -crf:v:0 10 -crf:v:1 40 -threads 1 "
+                                           "-disposition:v:0 default -disposition:v:1 default");
+         },
+         ExpectALargerSecondStream,
          {1, 20}},
         // Neither stream marked as the default one.
         {"TwoSizesMatroska",
          "twosizes.mkv",
-         {Ffmpeg(
-             "-f lavfi -i testsrc2=size=48x32:rate=25:duration=0.8 -f lavfi -i testsrc=size=96x64:rate=25:duration=0.8 "
-             "-map 0:v -map 1:v -c:v libx264 -bf 2 -threads 1 -disposition:v:0 0 -disposition:v:1 0 " +
-             std::string(kSameBytes) + " twosizes.mkv")},
-         nullptr,
-         "",
-         Awkwardness::LargerSecondStream,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("twosizes.mkv", "-f lavfi -i testsrc2=size=48x32:rate=25:duration=0.8 "
+                                           "-f lavfi -i testsrc=size=96x64:rate=25:duration=0.8 "
+                                           "-map 0:v -map 1:v -c:v libx264 -bf 2 -threads 1 "
+                                           "-disposition:v:0 0 -disposition:v:1 0 " +
+                                               std::string(kSameBytes));
+         },
+         ExpectALargerSecondStream,
          {1, 20}},
         // Two WebMs of different sizes joined without decoding: every frame file keeps the first
         // frame's size, the others scaled to it, as the ffmpeg command writes them.
         {"Vp8GrowsMidStream",
          "grows.webm",
-         {Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 15 -c:v libvpx -b:v 200k -threads 1 " +
-                 std::string(kSameBytes) + " small.webm"),
-          Ffmpeg(Source("-frames:v 15 -c:v libvpx -b:v 200k -threads 1 " + std::string(kSameBytes) + " large.webm")),
-          "printf 'file small.webm\\nfile large.webm\\n' > grows.txt",
-          Ffmpeg("-f concat -i grows.txt -c copy " + std::string(kSameBytes) + " grows.webm")},
-         nullptr,
-         "",
-         Awkwardness::FrameSizeChanges,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("small.webm", smallVp8).Ffmpeg("large.webm", Source("-frames:v 15 " + vp8));
+             ConcatList(recipe, {"small.webm", "large.webm"}, "grows.txt");
+             recipe.Ffmpeg("grows.webm", "-f concat -i grows.txt -c copy " + std::string(kSameBytes));
+         },
+         ExpectTheFrameSizeChanging,
          {15, 16, 30}},
         {"Vp8ShrinksMidStream",
          "shrinks.webm",
-         {Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 15 -c:v libvpx -b:v 200k -threads 1 " +
-                 std::string(kSameBytes) + " small.webm"),
-          Ffmpeg(Source("-frames:v 15 -c:v libvpx -b:v 200k -threads 1 " + std::string(kSameBytes) + " large.webm")),
-          "printf 'file large.webm\\nfile small.webm\\n' > shrinks.txt",
-          Ffmpeg("-f concat -i shrinks.txt -c copy " + std::string(kSameBytes) + " shrinks.webm")},
-         nullptr,
-         "",
-         Awkwardness::FrameSizeChanges,
+         [=](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("small.webm", smallVp8).Ffmpeg("large.webm", Source("-frames:v 15 " + vp8));
+             ConcatList(recipe, {"large.webm", "small.webm"}, "shrinks.txt");
+             recipe.Ffmpeg("shrinks.webm", "-f concat -i shrinks.txt -c copy " + std::string(kSameBytes));
+         },
+         ExpectTheFrameSizeChanging,
          {15, 16, 30}},
         {"PaletteChangingAvi",
          "palette.avi",
-         {},
-         [](const fs::path& folder) { WritePaletteAvi(folder / "palette.avi"); },
-         "palette.avi: 32x16 8-bit, 20 frames, all of the palette changed before frames 6 and 16, "
-         "entries 16-47 before frame 11",
-         Awkwardness::PaletteChanges,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ours("palette.avi: 32x16 8-bit, 20 frames, all of the palette changed before frames 6 and 16, "
+                         "entries 16-47 before frame 11",
+                         [](const std::string& folder) { WritePaletteAvi(fs::path(folder) / "palette.avi"); });
+         },
+         ExpectThePaletteChanging,
          {5, 6, 11, 16, 20},
          true},
         // A copy that starts a fifth of a second in, its frames up to the next key frame kept.
         {"Mp4StartingBeforeItsFirstKeyFrame",
          "midgop.mp4",
-         {Ffmpeg(Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1 gop.mp4")),
-          Ffmpeg("-i gop.mp4 -ss 0.2 -c copy -copyinkf midgop.mp4")},
-         nullptr,
-         "",
-         Awkwardness::FirstPacketNoKeyFrame,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("gop.mp4", Source("-frames:v 40 -c:v libx264 -bf 2 -g 12 -threads 1"))
+                 .Ffmpeg("midgop.mp4", "-i gop.mp4 -ss 0.2 -c copy -copyinkf");
+         },
+         ExpectTheFirstPacketNoKeyFrame,
          {1, 2, 28}},
         // The same cut of MPEG-4 part 2, where the first picture kept leans on one left out:
         // its decoder gives a grey stand-in for that one first.
         {"Mpeg4StartingAtAPredictedPicture",
          "midgop4.mp4",
-         {Ffmpeg(Source("-frames:v 40 -c:v mpeg4 -bf 2 -g 12 -threads 1 gop4.mp4")),
-          Ffmpeg("-i gop4.mp4 -ss 0.12 -c copy -copyinkf midgop4.mp4")},
-         nullptr,
-         "",
-         Awkwardness::StandInBeforeTheFirstPicture,
+         [](avitest::FixtureRecipe& recipe) {
+             recipe.Ffmpeg("gop4.mp4", Source("-frames:v 40 -c:v mpeg4 -bf 2 -g 12 -threads 1"))
+                 .Ffmpeg("midgop4.mp4", "-i gop4.mp4 -ss 0.12 -c copy -copyinkf");
+         },
+         ExpectAStandInBeforeTheFirstPicture,
          {1, 2, 35},
          false,
          0,
@@ -497,60 +665,11 @@ const std::vector<AwkwardCase>& Cases()
     return cases;
 }
 
-// The videos and the ffmpeg command's frames of each (in <video>.frames/), made once.
-const std::string& Made()
-{
-    static const std::string folder = [] {
-        std::string recipe = "awkward streams\n";
-        for (const AwkwardCase& c : Cases()) {
-            recipe += std::string(c.name) + ":\n";
-            for (const std::string& command : c.make) recipe += "  " + command + "\n";
-            recipe += std::string("  ") + c.writeRecipe + "\n";
-        }
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const AwkwardCase& c : Cases()) {
-                for (const std::string& command : c.make) {
-                    const std::string inDraft = "cd '" + draft + "' && " + command;
-                    if (std::system(inDraft.c_str()) != 0) throw std::runtime_error("cannot run " + command);
-                }
-                if (c.write) c.write(draft);
-                const std::string video = draft + "/" + c.video;
-                if (!avitest::WritePassthroughFrames(video, video + ".frames"))
-                    throw std::runtime_error(std::string("ffmpeg cannot extract ") + c.video);
-            }
-        });
-    }();
-    return folder;
-}
-
 class AwkwardStreams : public Avi2bmpTest, public ::testing::WithParamInterface<AwkwardCase> {
 protected:
-    static std::string Video() { return Made() + "/" + GetParam().video; }
-    static fs::path TheirFrame(int index) { return Video() + ".frames/" + FrameFileName(index); }
-    static int TheirFrameCount() { return static_cast<int>(FilesIn(Video() + ".frames").size()); }
-
-    // Position by position (frame number - 1), the index of the ffmpeg command's frame on view
-    // there: outside AVI each of its frames in turn; in AVI, a chunk that carries a picture shows
-    // the next one, an empty chunk the one before, and the empty chunks before any show none.
-    static std::vector<std::optional<int>> TheirFrameAt()
-    {
-        std::vector<std::optional<int>> at;
-        if (!GetParam().avi) {
-            for (int i = 0; i < TheirFrameCount(); ++i) at.push_back(i);
-            return at;
-        }
-        const Bytes file = ReadFile(Video());
-        const auto idx1 = Find(ChunksBetween(file, 12, file.size()), avitest::FourCC("idx1"));
-        std::optional<int> frame;
-        for (std::size_t entry = idx1 ? idx1->body : 0; idx1 && entry + 16 <= idx1->body + idx1->size; entry += 16) {
-            const std::uint32_t id = Le32(file, entry);
-            if ((id & 0xFFFF) != ('0' | '0' << 8) || (id >> 16 != ('d' | 'c' << 8) && id >> 16 != ('d' | 'b' << 8)))
-                continue;
-            if (Le32(file, entry + 12) > 0) frame = frame ? *frame + 1 : 0;
-            at.push_back(frame);
-        }
-        return at;
-    }
+    static std::string Video() { return MadeVideo(GetParam()); }
+    static fs::path TheirFrame(int index) { return TheirFrameFile(GetParam(), index); }
+    static std::vector<std::optional<int>> TheirFrameAt() { return TheirFramesOnView(GetParam()); }
 
     // Runs the command; fails the test unless it ended well and, outside AVI, where every frame
     // the ffmpeg command gives is one to write, without calling any frame unreadable. (In AVI the
@@ -590,116 +709,8 @@ protected:
 // The fixture is what the case is named for, so that no test passes for want of it.
 TEST_P(AwkwardStreams, TheVideoIsAwkwardAsNamed)
 {
-    const std::string video = Video();
-    ASSERT_GT(TheirFrameCount(), 1);
-    switch (GetParam().awkwardness) {
-    case Awkwardness::MorePacketsThanFrames: {
-        const auto packets = ProbeNumbers(video, "stream=nb_read_packets", "-count_packets");
-        const auto frames = ProbeNumbers(video, "stream=nb_read_frames", "-count_frames");
-        ASSERT_EQ(packets.size(), 1u);
-        ASSERT_EQ(frames.size(), 1u);
-        EXPECT_GT(packets[0], frames[0]);
-        EXPECT_EQ(frames[0], TheirFrameCount());
-        break;
-    }
-    case Awkwardness::DecodeTimesGoBack: {
-        const auto dts = ProbeNumbers(video, "packet=dts");
-        int back = 0;
-        for (std::size_t i = 1; i < dts.size(); ++i) back += dts[i] && dts[i - 1] && *dts[i] < *dts[i - 1];
-        EXPECT_EQ(back, 1) << "times going back, in decoding order";
-        EXPECT_EQ(TheirFrameCount(), 40);
-        break;
-    }
-    case Awkwardness::FrameTimesRepeat:
-    case Awkwardness::FrameTimesGoBack: {
-        const auto pts = ProbeNumbers(video, "frame=pts");
-        int same = 0, back = 0;
-        for (std::size_t i = 1; i < pts.size(); ++i) {
-            same += pts[i] && pts[i - 1] && *pts[i] == *pts[i - 1];
-            back += pts[i] && pts[i - 1] && *pts[i] < *pts[i - 1];
-        }
-        if (GetParam().awkwardness == Awkwardness::FrameTimesRepeat) {
-            EXPECT_EQ(same, 3) << "frames with the time of the one before";
-            EXPECT_EQ(back, 0);
-        } else {
-            EXPECT_EQ(back, 1) << "frames earlier than the one before";
-        }
-        EXPECT_EQ(static_cast<int>(pts.size()), TheirFrameCount());
-        break;
-    }
-    case Awkwardness::LeadingEmptyChunks: {
-        // The demuxer passes over empty chunks but counts them in the first picture's time.
-        const auto dts = ProbeNumbers(video, "packet=dts");
-        ASSERT_FALSE(dts.empty());
-        EXPECT_EQ(dts[0], kLeadingEmpty);
-        const std::vector<std::optional<int>> at = TheirFrameAt();
-        ASSERT_GT(at.size(), static_cast<std::size_t>(kLeadingEmpty));
-        for (int p = 0; p < kLeadingEmpty; ++p) EXPECT_FALSE(at[p]) << p;
-        EXPECT_EQ(at.back(), TheirFrameCount() - 1);
-        break;
-    }
-    case Awkwardness::FewerFramesThanTheHeaderSays: {
-        const auto listed = ProbeNumbers(video, "stream=nb_frames");
-        const auto frames = ProbeNumbers(video, "stream=nb_read_frames", "-count_frames");
-        ASSERT_EQ(listed.size(), 1u);
-        ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(listed[0], 40);
-        EXPECT_LT(frames[0], 30);
-        EXPECT_EQ(frames[0], TheirFrameCount());
-        break;
-    }
-    case Awkwardness::LargerSecondStream: {
-        const std::vector<std::string> sizes = Probe(video, "stream=width,height", "", "v");
-        EXPECT_EQ(sizes, (std::vector<std::string>{"48,32", "96,64"}));
-        const Bytes first = ReadFile(TheirFrame(0));
-        ASSERT_GE(first.size(), 26u);
-        EXPECT_EQ(Le32(first, 18), 96u) << "the ffmpeg command's choice, by its width";
-        break;
-    }
-    case Awkwardness::FrameSizeChanges: {
-        const std::vector<std::string> sizes = Probe(video, "frame=width,height");
-        ASSERT_EQ(static_cast<int>(sizes.size()), TheirFrameCount());
-        EXPECT_NE(sizes.front(), sizes.back());
-        EXPECT_EQ(std::set<std::string>(sizes.begin(), sizes.end()).size(), 2u);
-        break;
-    }
-    case Awkwardness::PaletteChanges: {
-        // A palette with the first packet (the one of the header) and with each change.
-        const std::vector<std::string> sideData = Probe(video, "packet=pts:packet_side_data=side_data_type");
-        int palettes = 0;
-        for (const std::string& line : sideData) palettes += line.find("Palette") != std::string::npos;
-        EXPECT_EQ(palettes, 1 + static_cast<int>(kPaletteChanges.size())) << ::testing::PrintToString(sideData);
-        // The ffmpeg command's frames have the colours of the palette then in force (rows of
-        // 32 pixels need no filling).
-        ASSERT_EQ(TheirFrameCount(), kPaletteFrames);
-        for (int frame = 0; frame < kPaletteFrames; ++frame) {
-            const Bytes bmp = ReadFile(TheirFrame(frame));
-            const Bytes wanted = PaletteFramePixels(frame);
-            ASSERT_GE(bmp.size(), 14u);
-            ASSERT_LE(Le32(bmp, 10), bmp.size());
-            EXPECT_EQ(Bytes(bmp.begin() + Le32(bmp, 10), bmp.end()), wanted) << "frame " << frame + 1;
-        }
-        break;
-    }
-    case Awkwardness::StandInBeforeTheFirstPicture: {
-        const std::vector<std::string> flags = Probe(video, "packet=flags");
-        const auto shown = std::count_if(flags.begin(), flags.end(),
-                                         [](const std::string& f) { return f.find('D') == std::string::npos; });
-        EXPECT_EQ(TheirFrameCount(), shown + 1) << "frames against packets not discarded";
-        const Bytes first = ReadFile(TheirFrame(0));
-        ASSERT_GT(first.size(), 54u);
-        EXPECT_EQ(std::set<std::uint8_t>(first.begin() + 54, first.end()), std::set<std::uint8_t>{130})
-            << "the first frame the grey stand-in";
-        break;
-    }
-    case Awkwardness::FirstPacketNoKeyFrame: {
-        const std::vector<std::string> flags = Probe(video, "packet=flags");
-        ASSERT_FALSE(flags.empty());
-        EXPECT_EQ(flags.front().find('K'), std::string::npos) << "the first packet a key frame";
-        EXPECT_LT(TheirFrameCount(), static_cast<int>(flags.size())) << "frames against packets";
-        break;
-    }
-    }
+    ASSERT_GT(TheirFrameCount(GetParam()), 1);
+    GetParam().awkward(GetParam());
 }
 
 // Whatever the packets and timestamps say, the frames are those the decoder gives.

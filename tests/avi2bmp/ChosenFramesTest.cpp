@@ -12,7 +12,8 @@ protected:
     void SetUp() override
     {
         Avi2bmpTest::SetUp();
-        ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=25 -frames:v 40 -c:v mjpeg movie.avi"));
+        ASSERT_TRUE(avitest::RunFfmpeg(
+            avitest::Options("-f lavfi -i testsrc2=size=48x32:rate=25 -frames:v 40 -c:v mjpeg").File("movie.avi")));
         ASSERT_EQ(Run({"-o", "all", "movie.avi"}).status, 0);
     }
 };
@@ -125,8 +126,9 @@ TEST_F(Avi2bmpTest, ChoicesReachTheLastFrameOfAFileInRiffParts)
 
 TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i color=c=red:size=2x2:rate=2000 -frames:v 1000 -c:v rawvideo "
-                                   "-pix_fmt bgr24 long.avi"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i color=c=red:size=2x2:rate=2000 -frames:v 1000 -c:v rawvideo -pix_fmt bgr24")
+            .File("long.avi")));
     const CommandResult run = Run({"long.avi"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Converted("long.avi", 999, home_ / "long") +
@@ -145,8 +147,9 @@ TEST_F(Avi2bmpTest, NoMoreThan999FilesAndALineSayingHowManyFramesWereLeftOut)
 // one's number needs, so that they sort in order in any file list.
 TEST_F(Avi2bmpTest, AllWritesEveryChosenFrameInNamesOfOneWidth)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 10000 -c:v rawvideo "
-                                   "-pix_fmt bgr24 long.avi"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=16x16:rate=2000 -frames:v 10000 -c:v rawvideo -pix_fmt bgr24")
+            .File("long.avi")));
     ASSERT_EQ(Run({"-o", "window", "long.avi"}).status, 0);  // the window's 999 files
     struct Case {
         std::vector<std::string> options;

@@ -58,17 +58,9 @@ const std::vector<Video>& Videos()
 const std::string& Made()
 {
     static const std::string folder = [] {
-        std::string recipe;
-        for (const Video& video : Videos()) recipe += video.name + ": " + video.make + "\n";
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const Video& video : Videos()) {
-                const std::string command =
-                    "cd '" + draft + "' && " + avitest::FfmpegCommand(video.make + " '" + video.name + "'");
-                if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + video.name);
-                if (!avitest::WritePassthroughFrames(draft + "/" + video.name, draft + "/" + video.name + ".frames"))
-                    throw std::runtime_error("ffmpeg cannot extract " + video.name);
-            }
-        });
+        avitest::FixtureRecipe recipe("containers");
+        for (const Video& video : Videos()) recipe.Ffmpeg(video.name, video.make).TheirFrames(video.name);
+        return recipe.Made();
     }();
     return folder;
 }
@@ -196,7 +188,8 @@ TEST_F(ContainersTest, AnAviNamedOtherwiseKeepsItsIndexPositions)
 // ffmpeg command numbers them; what was lost is said.
 TEST_F(ContainersTest, PicturesThatDoNotDecodeAreSaidAndTakeNoFrameNumber)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 8 -c:v mjpeg frames.mkv"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options(std::string(kSource) + " -frames:v 8 -c:v mjpeg").File("frames.mkv")));
     const Bytes whole = ReadFile("frames.mkv");
     // Each picture from its start marker to its end marker, zeroed.
     const auto spoiled = [&whole](int onlyPicture) {
@@ -236,7 +229,8 @@ TEST_F(ContainersTest, PicturesThatDoNotDecodeAreSaidAndTakeNoFrameNumber)
 // says nothing of it.
 TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 40 -c:v libx264 -movflags +faststart whole.mp4"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options(std::string(kSource) + " -frames:v 40 -c:v libx264 -movflags +faststart").File("whole.mp4")));
     Bytes cut = ReadFile("whole.mp4");
     cut.resize(cut.size() * 3 / 5);
     WriteFile("cut.mp4", cut);
@@ -254,7 +248,8 @@ TEST_F(ContainersTest, ACutOffFileSaysWhereItEnds)
 // broadcast: its decoder makes up a grey picture for the first one to lean on, and gives it.
 TEST_F(ContainersTest, AnMpeg2StreamStartingAtAPredictedPictureGivesItsStandIn)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + " -frames:v 12 -c:v mpeg2video -bf 2 -g 6 whole.m2v"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options(std::string(kSource) + " -frames:v 12 -c:v mpeg2video -bf 2 -g 6").File("whole.m2v")));
     const Bytes whole = ReadFile("whole.m2v");
     const Bytes pictureStart{0, 0, 1, 0};
     std::vector<Bytes::const_iterator> pictures;
@@ -289,7 +284,7 @@ TEST_F(ContainersTest, FailuresNameTheirCause)
                                                               "ftypisom\0\0\x02\0"
                                                               "isomiso2",
                                                               24);
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i sine -t 1 -c:a aac sound.m4a"));
+    ASSERT_TRUE(avitest::RunFfmpeg(avitest::Options("-f lavfi -i sine -t 1 -c:a aac").File("sound.m4a")));
     struct Case {
         std::string video, cause;
     };

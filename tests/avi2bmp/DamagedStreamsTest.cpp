@@ -4,6 +4,7 @@
 // each their own way, a jump past it starts afresh, and a picture left undecoded changes what the
 // decoder conceals: none of that may show in a file.
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <tuple>
 
@@ -72,14 +73,19 @@ void OverwriteAPFrame(const std::string& video)
 
 struct Damaged {
     avitest::MadeVideo video;
+    const char* damaged;  // how, for the fixtures' folder name
     std::function<void(const std::string&)> damage;
 };
 
 const std::vector<Damaged>& Streams()
 {
     static const std::vector<Damaged> streams{
-        {{"H264TsPacketsLost", "lost.ts", Source() + " -c:v libx264 -g 50 -bf 2 -f mpegts"}, LosePackets},
-        {{"H264Mp4PFrameOverwritten", "overwritten.mp4", Source() + " -c:v libx264 -g 50 -bf 2"}, OverwriteAPFrame},
+        {{"H264TsPacketsLost", "lost.ts", Source() + " -c:v libx264 -g 50 -bf 2 -f mpegts"},
+         "40 packets cut out at 37 %",
+         LosePackets},
+        {{"H264Mp4PFrameOverwritten", "overwritten.mp4", Source() + " -c:v libx264 -g 50 -bf 2"},
+         "24 bytes of a P-frame turned over",
+         OverwriteAPFrame},
     };
     return streams;
 }
@@ -88,14 +94,15 @@ const std::vector<Damaged>& Streams()
 const std::string& Made()
 {
     static const std::string folder = [] {
-        std::vector<avitest::MadeVideo> videos;
-        for (const Damaged& stream : Streams()) videos.push_back(stream.video);
-        return avitest::MadeVideosFolder("damaged streams", videos, [](const std::string& path) {
-            for (const Damaged& stream : Streams())
-                if (fs::path(path).filename() == stream.video.video) stream.damage(path);
-            if (!avitest::WritePassthroughFrames(path, path + ".frames"))
-                throw std::runtime_error("ffmpeg cannot extract " + path);
-        });
+        avitest::FixtureRecipe recipe("damaged streams");
+        for (const Damaged& stream : Streams()) {
+            const std::string video = stream.video.video;
+            recipe.Ffmpeg(video, stream.video.make)
+                .Ours(video + ": " + stream.damaged,
+                      [&stream, video](const std::string& folder) { stream.damage(folder + "/" + video); })
+                .TheirFrames(video);
+        }
+        return recipe.Made();
     }();
     return folder;
 }

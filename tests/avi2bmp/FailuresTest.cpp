@@ -268,8 +268,9 @@ TEST_P(Interrupts, LeaveOnlyCompleteFrameFiles)
     struct sigaction before { };
     ASSERT_EQ(::sigaction(interrupt.signal, nullptr, &before), 0);
     if (before.sa_handler == SIG_IGN) GTEST_SKIP() << "the signal is ignored here, and so by the command too";
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=2000 -frames:v 400 " + interrupt.codec +
-                                   " " + interrupt.video));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=320x240:rate=2000 -frames:v 400 " + interrupt.codec)
+            .File(interrupt.video)));
     const std::size_t fileSize = 54 + 320 * 3 * 240;
     Avi2bmpRun run({interrupt.video, interrupt.video}, home_.string());
     EXPECT_TRUE(AwaitNewFile(home_ / "movie" / "0002.bmp"));

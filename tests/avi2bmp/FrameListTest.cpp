@@ -3,7 +3,6 @@
 // types) and against the conversion: each listed time chooses that frame's picture, and the
 // table beside the frames is the list.
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -74,17 +73,13 @@ const std::vector<ListedVideo>& Videos()
     return videos;
 }
 
-void CutOff(const std::string& path) { fs::resize_file(path, fs::file_size(path) * 6 / 10); }
-
 std::string Made(const ListedVideo& video)
 {
     static const std::string byFfmpeg = [] {
-        std::vector<avitest::MadeVideo> made;
+        avitest::FixtureRecipe recipe("listed frames");
         for (const ListedVideo& v : Videos())
-            if (!v.write) made.push_back({v.name, v.video, v.make});
-        return avitest::MadeVideosFolder("listed frames", made, [](const std::string& path) {
-            if (path.ends_with("/cut.mp4")) CutOff(path);
-        });
+            if (!v.write) recipe.Ffmpeg(v.video, v.make);
+        return recipe.CutOff("cut.mp4", "cut.mp4", 6, 10).Made();
     }();
     static const std::string byOurWriter = avitest::SharedFixtureFolder(
         "listed frames of the tests' writer: fast.avi, late.avi", [](const std::string& draft) {
@@ -132,23 +127,18 @@ struct TheirFrame {
 
 std::vector<TheirFrame> TheirFrames(const std::string& video)
 {
-    const std::string probe = "ffprobe -v error -threads 1 -select_streams v:0 -show_entries "
-                              "frame=best_effort_timestamp_time,key_frame,pict_type -of default=nw=1 '" +
-                              video + "'";
-    std::FILE* pipe = ::popen(probe.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
+    const std::vector<std::string> entries = avitest::Probe(
+        video, avitest::Options("-threads 1 -select_streams v:0 -show_entries "
+                                "frame=best_effort_timestamp_time,key_frame,pict_type -of default=nw=1"));
+    EXPECT_FALSE(entries.empty()) << "ffprobe said nothing of " << video;
     std::vector<TheirFrame> frames;
-    char line[256];
     // Each frame's entries in this order; side data may add lines of its own.
-    while (pipe && std::fgets(line, sizeof line, pipe)) {
-        std::string entry(line);
-        if (entry.ends_with('\n')) entry.pop_back();
+    for (const std::string& entry : entries) {
         if (entry.starts_with("key_frame=")) frames.push_back({NAN, entry.substr(10), ""});
         if (frames.empty()) continue;
         if (entry.starts_with("best_effort_timestamp_time=")) frames.back().time = std::stod(entry.substr(27));
         if (entry.starts_with("pict_type=")) frames.back().type = entry.substr(10);
     }
-    if (pipe) ::pclose(pipe);
     return frames;
 }
 

@@ -3,7 +3,6 @@
 // far apart the frames lie. Whatever is left out and however many threads decode, each file
 // holds the frame that decoding every picture gives there: --all's file, the ffmpeg command's
 // frame, on one CPU as on every one.
-#include <cstdio>
 #include <tuple>
 
 #include "Avi2bmpFixture.h"
@@ -81,11 +80,11 @@ const std::vector<Choice>& Choices()
 // The videos and the ffmpeg command's frames of each (in <video>.frames/), made once.
 const std::string& Made()
 {
-    static const std::string folder =
-        avitest::MadeVideosFolder("frames apart", Streams(), [](const std::string& video) {
-            if (!avitest::WritePassthroughFrames(video, video + ".frames"))
-                throw std::runtime_error("ffmpeg cannot extract " + video);
-        });
+    static const std::string folder = [] {
+        avitest::FixtureRecipe recipe("frames apart");
+        for (const Stream& stream : Streams()) recipe.Ffmpeg(stream.video, stream.make).TheirFrames(stream.video);
+        return recipe.Made();
+    }();
     return folder;
 }
 
@@ -97,21 +96,18 @@ TEST_P(FramesApartStream, TheStreamIsAsNamed)
 {
     const std::string video = Made() + "/" + GetParam().video;
     EXPECT_EQ(FilesIn(video + ".frames").size(), static_cast<std::size_t>(kFrames));
-    const std::string probe =
-        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame,pict_type -of csv=p=0 '" + video + "'";
-    std::FILE* pipe = ::popen(probe.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    const std::vector<std::string> lines = avitest::Probe(
+        video, avitest::Options("-select_streams v:0 -show_entries frame=key_frame,pict_type -of csv=p=0"));
     std::vector<int> keys;
     int bFrames = 0;
-    char line[256];
     // A frame's line starts with its key frame flag; side data may add lines of its own.
-    for (int frame = 0; std::fgets(line, sizeof line, pipe);) {
+    int frame = 0;
+    for (const std::string& line : lines) {
         if (line[0] != '0' && line[0] != '1') continue;
         if (line[0] == '1') keys.push_back(frame);
-        bFrames += std::string(line).find('B') != std::string::npos;
+        bFrames += line.find('B') != std::string::npos;
         ++frame;
     }
-    ::pclose(pipe);
     EXPECT_EQ(keys, Every(0, kFrames - 1, kKeyFrameEvery));
     EXPECT_GT(bFrames, kFrames / 3);
 }

@@ -38,7 +38,8 @@ std::size_t Find(Bytes& file, const std::string& what)
 void AviClaiming(const std::string& name, std::uint32_t side)
 {
     const std::string made = "made-" + name;
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) + "64x48 -frames:v 6 -c:v mpeg4 -threads 1 '" + made + "'"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options(std::string(kSource) + "64x48 -frames:v 6 -c:v mpeg4 -threads 1").File(made)));
     WriteFile(name, avitest::WithClaimedFrameSize(ReadFile(made), side, side));
 }
 
@@ -46,8 +47,10 @@ void AviClaiming(const std::string& name, std::uint32_t side)
 // PixelHeight, each written in two bytes).
 void WebmClaimingMore(const std::string& name)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
-                                   "256x256 -frames:v 5 -c:v libvpx -b:v 100k -threads 1 -fflags +bitexact made.webm"));
+    ASSERT_TRUE(
+        avitest::RunFfmpeg(avitest::Options(std::string(kSource) +
+                                            "256x256 -frames:v 5 -c:v libvpx -b:v 100k -threads 1 -fflags +bitexact")
+                               .File("made.webm")));
     Bytes file = ReadFile("made.webm");
     for (const std::string& element : {std::string("\xB0\x82\x01\x00", 4), std::string("\xBA\x82\x01\x00", 4)}) {
         const std::size_t at = Find(file, element);
@@ -60,8 +63,9 @@ void WebmClaimingMore(const std::string& name)
 // An MP4 whose track's sample tables list no sample, as a camera writes a file it never filled.
 void Mp4OfEmptySampleTables(const std::string& name)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
-                                   "64x48 -frames:v 3 -c:v libx264 -threads 1 -movflags +faststart made.mp4"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options(std::string(kSource) + "64x48 -frames:v 3 -c:v libx264 -threads 1 -movflags +faststart")
+            .File("made.mp4")));
     Bytes file = ReadFile("made.mp4");
     for (const char* table : {"stts", "stsc", "stco", "stss"}) PutBig32(file, Find(file, table) + 8, 0);
     const std::size_t stsz = Find(file, "stsz");
@@ -136,10 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 // over a copy whose clusters all stood at 0x7000000000000000 (one a frame).
 void MatroskaSpanningMoreThan63Bits(const std::string& name)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg(std::string(kSource) +
-                                   "64x48 -frames:v 6 -c:v mjpeg -threads 1 -fflags +bitexact made.mkv"));
-    ASSERT_TRUE(avitest::RunFfmpeg("-i made.mkv -c copy -bsf:v setts=ts=TS+8070450532247928832 -cluster_size_limit 1 "
-                                   "-fflags +bitexact far.mkv"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options(std::string(kSource) + "64x48 -frames:v 6 -c:v mjpeg -threads 1 -fflags +bitexact")
+            .File("made.mkv")));
+    ASSERT_TRUE(avitest::RunFfmpeg(avitest::Input("made.mkv")
+                                       .Options("-c copy -bsf:v setts=ts=TS+8070450532247928832 -cluster_size_limit 1 "
+                                                "-fflags +bitexact")
+                                       .File("far.mkv")));
     Bytes file = ReadFile("far.mkv");
     const std::string clusterTime("\xE7\x88\x70", 3);  // its ID, eight bytes, the first of them
     int cluster = 0;

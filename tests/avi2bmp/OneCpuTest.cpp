@@ -30,8 +30,8 @@ TEST_F(Avi2bmpTest, OnOneCpuTheSameLinesAndFilesAsOnEvery)
     MakeVideo("blocked.avi", 6, "-c:v mjpeg", "64x64");
     // Enough frames, and large enough, that writers side by side overtake each other.
     MakeVideo("many.avi", 150, "-c:v mjpeg", "320x240");
-    ASSERT_TRUE(
-        avitest::RunFfmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 24 -c:v libx264 -bf 3 phone.mp4"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 24 -c:v libx264 -bf 3").File("phone.mp4")));
 
     struct Case {
         std::vector<std::string> arguments;

@@ -34,7 +34,7 @@ TEST_P(RemuxedH264, EveryFrameInItsFile)
     const int count = static_cast<int>(GetParam().files);
     ASSERT_EQ(video.frameAt.size(), GetParam().chunks);
     fs::create_directory("theirs");
-    ASSERT_TRUE(avitest::RunFfmpeg("-i '" + video.avi + "' -f image2 'theirs/%04d.bmp'"));
+    ASSERT_TRUE(avitest::RunFfmpeg(avitest::Input(video.avi).Options("-f image2").File("theirs/%04d.bmp")));
     ASSERT_EQ(FilesIn("theirs"), Numbered(count));
     const std::size_t chunksPerFile = GetParam().chunks / GetParam().files;
 

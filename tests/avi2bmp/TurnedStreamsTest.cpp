@@ -2,7 +2,6 @@
 // every frame the ffmpeg command writes, byte for byte. Its filters move some formats as
 // decoded and convert others to bgr24 first (4:2:2 cannot be transposed, packed 4:2:2 cannot be
 // flipped either), so each way is taken by formats of both kinds, at odd sizes too.
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -173,28 +172,31 @@ void WriteMatrix(const fs::path& video, const Matrix& matrix)
     WriteFile(video, file);
 }
 
-void RunIn(const std::string& folder, const std::string& arguments)
+// Its sample entry renamed, where the source asks for it.
+void RenameAsAsked(avitest::FixtureRecipe& recipe, const Source& source, const std::string& video)
 {
-    const std::string command = "cd '" + folder + "' && " + avitest::FfmpegCommand(arguments);
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot run ffmpeg " + arguments);
-}
-
-void WriteTheirFrames(const std::string& video)
-{
-    if (!avitest::WritePassthroughFrames(video, video + ".frames"))
-        throw std::runtime_error("ffmpeg cannot extract " + video);
+    if (!source.fourcc) return;
+    const char* fourcc = source.fourcc;
+    recipe.Ours(video + ": its sample entry named " + fourcc,
+                [video, fourcc](const std::string& folder) { Rename(folder + "/" + video, fourcc); });
 }
 
 // A copy of the upright video, named as it was, with the turn's matrix.
-void MakeTurned(const std::string& folder, const Source& source, const char* turn, const std::string& remux,
+void MakeTurned(avitest::FixtureRecipe& recipe, const Source& source, const char* turn, const std::string& remux,
                 const std::optional<Matrix>& matrix)
 {
     const std::string video = Turned(source, turn);
-    RunIn(folder, "-i '" + Upright(source) + "' -c copy " + remux + (source.fourcc ? " -loglevel fatal" : "") + " '" +
-                      video + "'");
-    if (source.fourcc) Rename(folder + "/" + video, source.fourcc);
-    if (matrix) WriteMatrix(folder + "/" + video, *matrix);
-    WriteTheirFrames(folder + "/" + video);
+    recipe.Ffmpeg(avitest::Input(Upright(source))
+                      .Options("-c copy " + remux + (source.fourcc ? " -loglevel fatal" : ""))
+                      .File(video));
+    RenameAsAsked(recipe, source, video);
+    if (matrix) {
+        const Matrix m = *matrix;
+        recipe.Ours(video + ": a track header matrix of " + std::to_string(m.a) + " " + std::to_string(m.b) + " " +
+                        std::to_string(m.c) + " " + std::to_string(m.d),
+                    [video, m](const std::string& folder) { WriteMatrix(folder + "/" + video, m); });
+    }
+    recipe.TheirFrames(video);
 }
 
 // Every video, upright and turned, and the ffmpeg command's frames of each (in <video>.frames/),
@@ -202,27 +204,15 @@ void MakeTurned(const std::string& folder, const Source& source, const char* tur
 const std::string& Made()
 {
     static const std::string folder = [] {
-        std::string recipe = "turned streams: renamed sample entries, track header matrices\n";
-        for (const Source& source : Sources())
-            recipe += Upright(source) + ": " + source.make +
-                      (source.fourcc ? std::string(" as ") + source.fourcc : "") + "\n";
-        for (const Turn& turn : Turns()) {
-            recipe += std::string(turn.name) + ": " + turn.remux;
-            if (turn.matrix)
-                for (const int value : {turn.matrix->a, turn.matrix->b, turn.matrix->c, turn.matrix->d})
-                    recipe += " " + std::to_string(value);
-            recipe += "\n";
+        avitest::FixtureRecipe recipe("turned streams");
+        for (const Source& source : Sources()) {
+            recipe.Ffmpeg(Upright(source), source.make);
+            RenameAsAsked(recipe, source, Upright(source));
+            recipe.TheirFrames(Upright(source));
+            for (const Turn& turn : Turns()) MakeTurned(recipe, source, turn.name, turn.remux, turn.matrix);
         }
-        recipe += "eighth turn of " + Upright(EighthTurned()) + "\n";
-        return avitest::SharedFixtureFolder(recipe, [](const std::string& draft) {
-            for (const Source& source : Sources()) {
-                RunIn(draft, source.make + " '" + Upright(source) + "'");
-                if (source.fourcc) Rename(draft + "/" + Upright(source), source.fourcc);
-                WriteTheirFrames(draft + "/" + Upright(source));
-                for (const Turn& turn : Turns()) MakeTurned(draft, source, turn.name, turn.remux, turn.matrix);
-            }
-            MakeTurned(draft, EighthTurned(), "EighthTurn", "", kEighthTurn);
-        });
+        MakeTurned(recipe, EighthTurned(), "EighthTurn", "", kEighthTurn);
+        return recipe.Made();
     }();
     return folder;
 }
@@ -234,15 +224,9 @@ fs::path TheirFrames(const std::string& name) { return MadeVideo(name) + ".frame
 // (the display matrix) that follow it on the line.
 std::string Probe(const std::string& video, const std::string& entry)
 {
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -show_entries " + entry + " -of csv=p=0 '" + video + "' 2>/dev/null";
-    std::string text;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return text.substr(0, text.find_first_of(",\r\n"));
+    const std::vector<std::string> lines =
+        avitest::Probe(video, avitest::Options("-select_streams v:0 -show_entries " + entry + " -of csv=p=0"));
+    return lines.empty() ? "" : lines.front().substr(0, lines.front().find_first_of(",\r"));
 }
 
 // A BMP file's width and height, from its header.

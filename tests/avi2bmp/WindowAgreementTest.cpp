@@ -100,7 +100,7 @@ TEST_F(SameFilesAsTheWindow, FramesThatDoNotDecodeRepeatTheOneBefore)
 struct OtherContainer {
     const char* name;
     const char* file;
-    std::vector<std::string> make;  // ffmpeg's arguments, one run each, the last one making file
+    std::vector<std::string> make;  // ffmpeg's options, one run each, the last one making file
     int frames;
     // The frames' size as shown: the files agreeing would not show that both turn a phone's
     // frames upright.
@@ -140,7 +140,7 @@ class SameFilesForOtherContainers : public SameFilesAsTheWindow,
 TEST_P(SameFilesForOtherContainers, ByteForByte)
 {
     const OtherContainer& video = GetParam();
-    for (const std::string& arguments : video.make) ASSERT_TRUE(avitest::RunFfmpeg(arguments)) << arguments;
+    for (const std::string& options : video.make) ASSERT_TRUE(avitest::RunFfmpeg(avitest::Options(options))) << options;
     ExpectTheWindowsFiles(folder_ / video.file, Numbered(video.frames));
     EXPECT_EQ(FrameWidth, video.width);
     EXPECT_EQ(FrameHeight, video.height);
@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, SameFilesForOtherContainers, ::testing::Val
 // closing message, as the command says it on its line.
 TEST_F(SameFilesAsTheWindow, APictureThatDoesNotDecodeIsSaid)
 {
-    ASSERT_TRUE(avitest::RunFfmpeg("-f lavfi -i testsrc2=size=48x32:rate=1000 -frames:v 8 -c:v mjpeg whole.mkv"));
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=48x32:rate=1000 -frames:v 8 -c:v mjpeg").File("whole.mkv")));
     Bytes bytes = ReadFile("whole.mkv");
     // The fourth JPEG picture, from its start marker to its end marker, zeroed.
     int picture = 0;
@@ -178,7 +179,8 @@ TEST_F(SameFilesAsTheWindow, APictureThatDoesNotDecodeIsSaid)
 TEST_F(SameFilesAsTheWindow, AFileCutOffPartWaySaysWhatTheCommandSays)
 {
     ASSERT_TRUE(avitest::RunFfmpeg(
-        "-f lavfi -i testsrc2=size=96x64:rate=250 -frames:v 40 -c:v libx264 -movflags +faststart whole.mp4"));
+        avitest::Options("-f lavfi -i testsrc2=size=96x64:rate=250 -frames:v 40 -c:v libx264 -movflags +faststart")
+            .File("whole.mp4")));
     Bytes cut = ReadFile("whole.mp4");
     cut.resize(cut.size() * 3 / 5);
     WriteFile("movie.mp4", cut);

@@ -54,14 +54,14 @@ public:
         static Videos videos;
         return videos;
     }
-    std::string Path(const std::string& name) const { return VideoIn(folder_, name); }
+    std::string Path(const std::string& name) const { return folder_ + "/" + VideoOf(name); }
     // Read when first asked for: each test process wants one or two of them.
     const std::vector<Bytes>& Reference(const std::string& name)
     {
         if (!reference_.contains(name))
-            for (const ReferenceRequest& request : References(folder_))
+            for (const ReferenceRequest& request : References())
                 if (std::filesystem::path(request.frames).stem() == name)
-                    reference_[name] = ReadReferenceFrames(request);
+                    reference_[name] = ReadReferenceFrames(folder_, request);
         return reference_.at(name);
     }
 
@@ -70,43 +70,33 @@ public:
     static constexpr const char* kHalfSize = "MotionJpegAt160x120";
 
 private:
-    Videos()
-    {
-        std::string recipe;
-        for (const std::string& command : Commands("")) recipe += command + "\n";
-        for (const ReferenceRequest& request : References("")) recipe += request.frames + "\n";
-        folder_ = SharedFixtureFolder(recipe, [](const std::string& folder) {
-            for (const std::string& command : Commands(folder)) RunFfmpeg(command);
-            WriteReferenceFrames(References(folder));
-        });
-    }
-
-    static std::string VideoIn(const std::string& folder, const std::string& name)
-    {
-        return folder + "/" + name + ".avi";
-    }
-
     // Outputs of one input each stop at their own frame count; an audio stream needs inputs that
     // end by themselves, so that file takes a run of its own.
-    static std::vector<std::string> Commands(const std::string& folder)
+    Videos()
     {
-        std::string videos = TestSource(kWidth, kHeight);
+        FfmpegArguments videos = Options(TestSource(kWidth, kHeight));
         for (const CodecCase& codec : kCodecs)
-            videos += " -map 0:v -frames:v " + std::to_string(codec.frames) + " " + codec.options + " '" +
-                      VideoIn(folder, codec.name) + "'";
-        videos += " -map 0:v -frames:v 2 -s 640x480 -c:v mjpeg '" + VideoIn(folder, kLarge) + "'";
-        return {videos, "-f lavfi -i sine=sample_rate=8000:duration=0.48 " + TestSource(kWidth, kHeight) +
-                            ":duration=0.48 -map 0:a -map 1:v -c:a pcm_s16le -c:v mjpeg '" +
-                            VideoIn(folder, kAudioFirst) + "'"};
+            videos.Options("-map 0:v -frames:v " + std::to_string(codec.frames) + " " + codec.options)
+                .File(VideoOf(codec.name));
+        videos.Options("-map 0:v -frames:v 2 -s 640x480 -c:v mjpeg").File(VideoOf(kLarge));
+        folder_ = FixtureRecipe("videos of several codecs")
+                      .Ffmpeg(videos)
+                      .Ffmpeg(VideoOf(kAudioFirst), "-f lavfi -i sine=sample_rate=8000:duration=0.48 " +
+                                                        TestSource(kWidth, kHeight) +
+                                                        ":duration=0.48 -map 0:a -map 1:v -c:a pcm_s16le -c:v mjpeg")
+                      .ReferenceFrames(References())
+                      .Made();
     }
 
-    static std::vector<ReferenceRequest> References(const std::string& folder)
+    static std::string VideoOf(const std::string& name) { return name + ".avi"; }
+
+    static std::vector<ReferenceRequest> References()
     {
         std::vector<ReferenceRequest> requests;
         for (const CodecCase& codec : kCodecs)
-            requests.push_back({VideoIn(folder, codec.name), kWidth, kHeight, folder + "/" + codec.name + ".bgr24"});
-        requests.push_back({VideoIn(folder, kAudioFirst), kWidth, kHeight, folder + "/" + kAudioFirst + ".bgr24"});
-        requests.push_back({VideoIn(folder, "MotionJpeg"), 160, 120, folder + "/" + kHalfSize + ".bgr24"});
+            requests.push_back({VideoOf(codec.name), kWidth, kHeight, codec.name + std::string(".bgr24")});
+        requests.push_back({VideoOf(kAudioFirst), kWidth, kHeight, kAudioFirst + std::string(".bgr24")});
+        requests.push_back({VideoOf("MotionJpeg"), 160, 120, kHalfSize + std::string(".bgr24")});
         return requests;
     }
 
@@ -390,32 +380,26 @@ public:
         return videos;
     }
     std::string Path(const WidthCase& c) const { return folder_ + "/" + c.name + ".avi"; }
-    std::vector<Bytes> Reference(const WidthCase& c) const { return ReadReferenceFrames(Request(folder_, c)); }
+    std::vector<Bytes> Reference(const WidthCase& c) const { return ReadReferenceFrames(folder_, Request(c)); }
 
 private:
+    // testsrc, not testsrc2, which rounds odd widths down.
     WidthVideos()
     {
-        std::string recipe;
-        for (const WidthCase& c : kWidthCases) recipe += Command("", c) + "\n";
-        folder_ = SharedFixtureFolder(recipe, [](const std::string& folder) {
-            std::vector<ReferenceRequest> requests;
-            for (const WidthCase& c : kWidthCases) {
-                RunFfmpeg(Command(folder, c));
-                requests.push_back(Request(folder, c));
-            }
-            WriteReferenceFrames(requests);
-        });
+        FixtureRecipe recipe("videos of odd widths");
+        std::vector<ReferenceRequest> requests;
+        for (const WidthCase& c : kWidthCases) {
+            recipe.Ffmpeg(c.name + std::string(".avi"), std::string("-f lavfi -i testsrc=size=") + c.made +
+                                                            ":rate=25 -frames:v " + std::to_string(kWidthFrames) + " " +
+                                                            c.options);
+            requests.push_back(Request(c));
+        }
+        folder_ = recipe.ReferenceFrames(requests).Made();
     }
 
-    // testsrc, not testsrc2, which rounds odd widths down.
-    static std::string Command(const std::string& folder, const WidthCase& c)
+    static ReferenceRequest Request(const WidthCase& c)
     {
-        return std::string("-f lavfi -i testsrc=size=") + c.made + ":rate=25 -frames:v " +
-               std::to_string(kWidthFrames) + " " + c.options + " '" + folder + "/" + c.name + ".avi'";
-    }
-    static ReferenceRequest Request(const std::string& folder, const WidthCase& c)
-    {
-        return {folder + "/" + c.name + ".avi", c.width, c.height, folder + "/" + c.name + ".bgr24"};
+        return {c.name + std::string(".avi"), c.width, c.height, c.name + std::string(".bgr24")};
     }
 
     std::string folder_;

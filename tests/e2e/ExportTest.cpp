@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FfmpegRun.h"
 #include "Files.h"
 #include "ProgramSession.h"
 #include "TestBitmaps.h"
@@ -29,10 +29,10 @@ fs::path MakeVideo(const fs::path& folder)
         WriteBmp((folder / ("frame" + std::to_string(i + 1) + ".bmp")).string(), kWidth, kHeight,
                  [&](int, int) { return kFrames[i]; });
     const fs::path video = folder / "clip.avi";
-    RunCommand({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "10", "-i",
-                (folder / "frame%d.bmp").string(), "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-threads", "1",
-                video.string()},
-               {}, 30000);
+    EXPECT_TRUE(avitest::RunFfmpeg(avitest::Options("-framerate 10")
+                                       .Input((folder / "frame%d.bmp").string())
+                                       .Options("-c:v rawvideo -pix_fmt bgr24 -threads 1")
+                                       .File(video.string())));
     return video;
 }
 
@@ -130,10 +130,9 @@ TEST(ExportTest, FramesThatCouldNotBeReadAreSaidInASecondBox)
 {
     ProgramSession session;
     const fs::path whole = session.Home() / "whole.avi";
-    RunCommand({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                "testsrc2=size=64x48:rate=50", "-frames:v", "60", "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-threads",
-                "1", whole.string()},
-               {}, 30000);
+    ASSERT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=64x48:rate=50 -frames:v 60 -c:v rawvideo -pix_fmt bgr24 -threads 1")
+            .File(whole.string())));
     const std::string bytes = Contents(whole);
     const fs::path cut = session.Home() / "cut.avi";
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 5);
@@ -200,29 +199,18 @@ const std::vector<OtherVideo> kOtherVideos{
     {"Vp9Webm", "clip.webm", "-c:v libvpx-vp9 -g 10", false},
 };
 
-std::vector<std::string> Words(const std::string& text)
-{
-    std::istringstream in(text);
-    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
-void Ffmpeg(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> command{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    RunCommand(command, {}, 60000);
-}
-
 // Twenty frames at fifty a second, in folder.
 fs::path MakeVideo(const OtherVideo& video, const fs::path& folder)
 {
     const fs::path made = folder / video.file;
     const fs::path encoded = video.turned ? folder.parent_path() / ("lying" + made.extension().string()) : made;
-    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50", "-frames:v", "20"};
-    for (const std::string& word : Words(video.encode)) arguments.push_back(word);
-    arguments.insert(arguments.end(), {"-threads", "1", encoded.string()});
-    Ffmpeg(arguments);
-    if (video.turned) Ffmpeg({"-i", encoded.string(), "-c", "copy", "-metadata:s:v", "rotate=90", made.string()});
+    EXPECT_TRUE(avitest::RunFfmpeg(
+        avitest::Options("-f lavfi -i testsrc2=size=64x48:rate=50 -frames:v 20 " + video.encode + " -threads 1")
+            .File(encoded.string())));
+    if (video.turned) {
+        EXPECT_TRUE(avitest::RunFfmpeg(
+            avitest::Input(encoded.string()).Options("-c copy -metadata:s:v rotate=90").File(made.string())));
+    }
     return made;
 }
 

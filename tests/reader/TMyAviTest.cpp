@@ -164,12 +164,12 @@ TEST_F(TMyAviTest, GetFrameGivesTheTargetItsOwnCopyOfTheFrame)
 
 TEST_F(TMyAviTest, MotionJpegFramesMatchFfmpeg)
 {
-    const std::string recipe = TestSource(160, 120) + " -frames:v 8 -c:v mjpeg -q:v 3";
-    const std::string fixtures = SharedFixtureFolder(recipe, [&](const std::string& folder) {
-        RunFfmpeg(recipe + " '" + folder + "/clip.avi'");
-        WriteReferenceFrames({{folder + "/clip.avi", 160, 120, folder + "/clip.bgr24"}});
-    });
-    const auto reference = ReadReferenceFrames({fixtures + "/clip.avi", 160, 120, fixtures + "/clip.bgr24"});
+    const ReferenceRequest frames{"clip.avi", 160, 120, "clip.bgr24"};
+    const std::string fixtures = FixtureRecipe("the window's reader")
+                                     .Ffmpeg("clip.avi", TestSource(160, 120) + " -frames:v 8 -c:v mjpeg -q:v 3")
+                                     .ReferenceFrames({frames})
+                                     .Made();
+    const auto reference = ReadReferenceFrames(fixtures, frames);
     ASSERT_TRUE(reader.OpenAVIFile(fixtures + "/clip.avi"));
     ASSERT_EQ(reader.FrameCount, 8);
     ASSERT_EQ(reference.size(), 8u);

@@ -22,38 +22,24 @@ void PrintTo(const RemuxCase& remux, std::ostream* out) { *out << remux.name; }
 
 namespace {
 
-std::string FileOf(const std::string& folder, const RemuxCase& remux, const char* extension)
-{
-    return folder + "/" + remux.name + extension;
-}
+std::string FileOf(const RemuxCase& remux, const char* extension) { return remux.name + std::string(extension); }
 
-ReferenceRequest ReferenceOf(const std::string& folder, const RemuxCase& remux)
+ReferenceRequest ReferenceOf(const RemuxCase& remux)
 {
-    return {FileOf(folder, remux, ".mp4"), kRemuxedWidth, kRemuxedHeight, FileOf(folder, remux, ".bgr24")};
-}
-
-std::vector<std::string> Commands(const std::string& folder)
-{
-    std::vector<std::string> commands;
-    for (const RemuxCase& remux : kRemuxCases) {
-        const std::string mp4 = FileOf(folder, remux, ".mp4");
-        commands.push_back(TestSource(kRemuxedWidth, kRemuxedHeight) + " " + remux.encode + " '" + mp4 + "'");
-        commands.push_back("-i '" + mp4 + "' " + remux.copy + " '" + FileOf(folder, remux, ".avi") + "'");
-    }
-    return commands;
+    return {FileOf(remux, ".mp4"), kRemuxedWidth, kRemuxedHeight, FileOf(remux, ".bgr24")};
 }
 
 const std::string& Folder()
 {
     static const std::string folder = [] {
-        std::string recipe;
-        for (const std::string& command : Commands("")) recipe += command + "\n";
-        return SharedFixtureFolder(recipe, [](const std::string& made) {
-            for (const std::string& command : Commands(made)) RunFfmpeg(command);
-            std::vector<ReferenceRequest> references;
-            for (const RemuxCase& remux : kRemuxCases) references.push_back(ReferenceOf(made, remux));
-            WriteReferenceFrames(references);
-        });
+        FixtureRecipe recipe("H.264 of a camera copied into AVI");
+        std::vector<ReferenceRequest> references;
+        for (const RemuxCase& remux : kRemuxCases) {
+            recipe.Ffmpeg(FileOf(remux, ".mp4"), TestSource(kRemuxedWidth, kRemuxedHeight) + " " + remux.encode)
+                .Ffmpeg(Input(FileOf(remux, ".mp4")).Options(remux.copy).File(FileOf(remux, ".avi")));
+            references.push_back(ReferenceOf(remux));
+        }
+        return recipe.ReferenceFrames(references).Made();
     }();
     return folder;
 }
@@ -86,7 +72,7 @@ std::vector<bool> ChunksCarryingData(const Bytes& file)
 
 RemuxedVideo Remuxed(const RemuxCase& remux)
 {
-    RemuxedVideo video{FileOf(Folder(), remux, ".avi"), ReadReferenceFrames(ReferenceOf(Folder(), remux)), {}};
+    RemuxedVideo video{Folder() + "/" + FileOf(remux, ".avi"), ReadReferenceFrames(Folder(), ReferenceOf(remux)), {}};
     int frame = -1;
     for (const bool data : ChunksCarryingData(ReadFile(video.avi))) video.frameAt.push_back(data ? ++frame : frame);
     return video;

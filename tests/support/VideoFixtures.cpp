@@ -1,10 +1,8 @@
 #include "VideoFixtures.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -16,40 +14,14 @@ namespace {
 // the bytes of whatever CPUs made them, and must not be taken for these.
 constexpr const char* kHowFfmpegRuns = "ffmpeg on one CPU (taskset -c)\n";
 
-// One of the CPUs this process may use, a different one run after run, so that test processes
-// side by side (ctest -j) do not all wait for the same CPU. -1 when the system does not say.
-int OneOfOurCpus()
+std::string Said(const FfmpegArguments& arguments)
 {
-    cpu_set_t ours;
-    CPU_ZERO(&ours);
-    if (::sched_getaffinity(0, sizeof ours, &ours) != 0 || CPU_COUNT(&ours) == 0) return -1;
-    static std::atomic<unsigned> turn{static_cast<unsigned>(::getpid())};
-    unsigned skip = turn++ % static_cast<unsigned>(CPU_COUNT(&ours));
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &ours) && skip-- == 0) return cpu;
-    return -1;
+    std::string said;
+    for (const std::string& word : arguments.Words()) said += (said.empty() ? "" : " ") + word;
+    return said;
 }
 
 }  // namespace
-
-// Encoders choose their threads from the CPUs, and their threads change their bytes: MPEG-4
-// and MPEG-2 cut each picture into a slice a thread, libvpx and x264 decide otherwise (x264
-// took 7 threads for 240 rows on 8 CPUs, 3 on 2), and x264 on 2 to 4 threads did not even write
-// the same bytes twice. With one CPU to run on, every count chosen by itself is 1: ffmpeg's
-// "-threads auto" for encoders, decoders and filters, and the choices of x264 and libvpx, all
-// counted from this affinity. Putting "-threads 1" before each output instead would take
-// ffmpeg's whole option grammar to find the outputs among arguments that name any number of
-// inputs and outputs, quoted for the shell. A count the recipe gives (-threads 7) still holds,
-// so that a fixture can be what a machine of many CPUs writes. The CPU is one of ours: under a
-// taskset or a container's cpuset another would be refused.
-std::string FfmpegCommand(const std::string& arguments)
-{
-    const int cpu = OneOfOurCpus();
-    if (cpu < 0) throw std::runtime_error("no CPU to hold ffmpeg to");
-    return "taskset -c " + std::to_string(cpu) + " ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments;
-}
-
-bool RunFfmpeg(const std::string& arguments) { return std::system(FfmpegCommand(arguments).c_str()) == 0; }
 
 std::string TestSource(int width, int height)
 {
@@ -73,42 +45,111 @@ std::string SharedFixtureFolder(const std::string& recipe, const std::function<v
     return folder.string();
 }
 
-std::string MadeVideosFolder(const std::string& title, const std::vector<MadeVideo>& videos,
-                             const std::function<void(const std::string& path)>& then)
+FixtureRecipe::FixtureRecipe(const std::string& title) : title_(title) { }
+
+FixtureRecipe& FixtureRecipe::Ffmpeg(const FfmpegArguments& arguments)
 {
-    std::string recipe = title + "\n";
-    for (const MadeVideo& video : videos) recipe += std::string(video.video) + ": " + video.make + "\n";
-    return SharedFixtureFolder(recipe, [&](const std::string& draft) {
-        for (const MadeVideo& video : videos) {
-            const std::string command = "cd '" + draft + "' && " + FfmpegCommand(video.make + " '" + video.video + "'");
-            if (std::system(command.c_str()) != 0) throw std::runtime_error(std::string("cannot make ") + video.video);
-            if (then) then(draft + "/" + video.video);
+    steps_.push_back({Said(arguments), [arguments](const std::string& folder) {
+                          if (!RunFfmpeg(arguments, folder))
+                              throw std::runtime_error("cannot run ffmpeg " + Said(arguments));
+                      }});
+    return *this;
+}
+
+FixtureRecipe& FixtureRecipe::Ffmpeg(const std::string& file, const std::string& options)
+{
+    const FfmpegArguments arguments = Options(options).File(file);
+    steps_.push_back({file + ": " + options, [arguments, file](const std::string& folder) {
+                          if (!RunFfmpeg(arguments, folder)) throw std::runtime_error("cannot make " + file);
+                      }});
+    return *this;
+}
+
+FixtureRecipe& FixtureRecipe::Ffmpeg(const std::vector<MadeVideo>& videos)
+{
+    for (const MadeVideo& video : videos) Ffmpeg(video.video, video.make);
+    return *this;
+}
+
+FixtureRecipe& FixtureRecipe::Ours(const std::string& what, const std::function<void(const std::string& folder)>& step)
+{
+    steps_.push_back({what, step});
+    return *this;
+}
+
+FixtureRecipe& FixtureRecipe::Joined(const std::vector<std::string>& parts, const std::string& into)
+{
+    std::string said = into + ": joined of";
+    for (const std::string& part : parts) said += " " + part;
+    return Ours(said, [parts, into](const std::string& folder) {
+        Bytes joined;
+        for (const std::string& part : parts) {
+            const Bytes bytes = ReadFile(folder + "/" + part);
+            if (bytes.empty()) throw std::runtime_error("nothing to join in " + part);
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
         }
+        WriteFile(folder + "/" + into, joined);
     });
+}
+
+FixtureRecipe& FixtureRecipe::CutOff(const std::string& from, const std::string& into, int kept, int of)
+{
+    const std::string said = into + ": the first " + std::to_string(kept) + "/" + std::to_string(of) + " of " + from;
+    return Ours(said, [from, into, kept, of](const std::string& folder) {
+        Bytes bytes = ReadFile(folder + "/" + from);
+        if (bytes.empty()) throw std::runtime_error("nothing to cut off in " + from);
+        bytes.resize(bytes.size() * static_cast<std::size_t>(kept) / static_cast<std::size_t>(of));
+        WriteFile(folder + "/" + into, bytes);
+    });
+}
+
+FixtureRecipe& FixtureRecipe::TheirFrames(const std::string& video)
+{
+    steps_.push_back({"the ffmpeg command's frames of " + video, [video](const std::string& folder) {
+                          const std::string path = folder + "/" + video;
+                          if (!WritePassthroughFrames(path, path + ".frames"))
+                              throw std::runtime_error("ffmpeg cannot extract " + video);
+                      }});
+    return *this;
+}
+
+FixtureRecipe& FixtureRecipe::ReferenceFrames(const std::vector<ReferenceRequest>& requests)
+{
+    FfmpegArguments arguments;
+    for (const ReferenceRequest& request : requests) arguments.Input(request.video);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const ReferenceRequest& request = requests[i];
+        arguments
+            .Options("-map " + std::to_string(i) + ":v -s " + std::to_string(request.width) + "x" +
+                     std::to_string(request.height) + " -fps_mode passthrough -pix_fmt bgr24 -f rawvideo")
+            .File(request.frames);
+    }
+    return Ffmpeg(arguments);
+}
+
+std::string FixtureRecipe::Made() const
+{
+    std::string recipe = title_ + "\n";
+    for (const Step& step : steps_) recipe += step.said + "\n";
+    return SharedFixtureFolder(recipe, [this](const std::string& draft) {
+        for (const Step& step : steps_) step.run(draft);
+    });
+}
+
+std::string MadeVideosFolder(const std::string& title, const std::vector<MadeVideo>& videos)
+{
+    return FixtureRecipe(title).Ffmpeg(videos).Made();
 }
 
 bool WritePassthroughFrames(const std::string& video, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
-    return RunFfmpeg("-i '" + video + "' -fps_mode passthrough -pix_fmt bgr24 '" + folder + "/%04d.bmp'");
+    return RunFfmpeg(Input(video).Options("-fps_mode passthrough -pix_fmt bgr24").File(folder + "/%04d.bmp"));
 }
 
-bool WriteReferenceFrames(const std::vector<ReferenceRequest>& requests)
+std::vector<Bytes> ReadReferenceFrames(const std::string& folder, const ReferenceRequest& request)
 {
-    std::string inputs, outputs;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        const ReferenceRequest& request = requests[i];
-        inputs += " -i '" + request.video + "'";
-        outputs += " -map " + std::to_string(i) + ":v -s " + std::to_string(request.width) + "x" +
-                   std::to_string(request.height) + " -fps_mode passthrough -pix_fmt bgr24 -f rawvideo '" +
-                   request.frames + "'";
-    }
-    return RunFfmpeg(inputs + outputs);
-}
-
-std::vector<Bytes> ReadReferenceFrames(const ReferenceRequest& request)
-{
-    const Bytes all = ReadFile(request.frames);
+    const Bytes all = ReadFile(folder + "/" + request.frames);
     const std::size_t frameSize = static_cast<std::size_t>(request.width) * request.height * 3;
     std::vector<Bytes> frames;
     for (std::size_t at = 0; at + frameSize <= all.size(); at += frameSize)
