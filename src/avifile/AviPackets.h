@@ -42,6 +42,9 @@ public:
     void MayPass(std::int64_t position) override;
     Placed Place(const AVFrame& frame, const RunSoFar& run) override;
     bool TookWithoutPicture(std::int64_t position, bool drained) const override;
+    // Frames are placed by the packet fed as each comes out, which the decoder's threads delay.
+    bool Damaged() const override { return false; }
+    bool DamageMet() override { return false; }
 
 private:
     struct Chunk {

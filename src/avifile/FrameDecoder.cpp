@@ -1,5 +1,7 @@
 #include "FrameDecoder.h"
 
+#include "DecoderComplaints.h"
+
 #include <algorithm>
 
 namespace avifile {
@@ -18,7 +20,9 @@ std::int64_t FrameDecoder::MaxPixelsFor(int width, int height)
     return (width + 2 * kEdge + 63) / 64 * 64 * std::max<std::int64_t>(height + 2 * kEdge, kEdgeEmulationRows);
 }
 
-Expected<std::unique_ptr<FrameDecoder>> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels)
+// A context for the stream's codec, opened.
+Expected<CodecContextPtr> FrameDecoder::OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels,
+                                                  std::atomic<bool>& complained)
 {
     using Kind = VideoFault::Kind;
     const AVCodecParameters& parameters = source.Parameters();
@@ -33,12 +37,21 @@ Expected<std::unique_ptr<FrameDecoder>> FrameDecoder::Open(PacketSource& source,
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (maxPixels > 0) context->max_pixels = maxPixels;
+    // Before the open, which copies the context for each frame thread.
+    HearComplaints(*context, complained);
     if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0)
         return FaultOf(Kind::CannotOpenDecoder, result);
+    return context;
+}
 
-    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, std::move(context)));
-    if (!decoder->packet_ || !decoder->shown_ || !decoder->ahead_)
-        return FaultOf(Kind::NotEnoughMemory, AVERROR(ENOMEM));
+Expected<std::unique_ptr<FrameDecoder>> FrameDecoder::Open(PacketSource& source, int threads, std::int64_t maxPixels)
+{
+    std::unique_ptr<FrameDecoder> decoder(new FrameDecoder(source, maxPixels));
+    auto codec = OpenCodec(source, source.Damaged() ? 1 : threads, maxPixels, decoder->complained_);
+    if (!codec) return std::move(codec).error();
+    decoder->codec_ = std::move(*codec);
+    if (!decoder->packet_ || !decoder->shown_ || !decoder->received_)
+        return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
     // The first frame from the stream's start tells the source how its frames come out.
     decoder->DecodeNext();
     return decoder;
@@ -48,19 +61,23 @@ std::optional<std::pair<int, int>> FrameDecoder::FirstFrameSize(PacketSource& so
 {
     std::optional<std::pair<int, int>> size;
     // The first frame out, wherever it belongs: damage may leave the stream's first without one.
-    if (const auto decoder = Open(source, 1, maxPixels); decoder && (*decoder)->aheadAt_)
-        size = std::make_pair((*decoder)->ahead_->width, (*decoder)->ahead_->height);
+    if (const auto decoder = Open(source, 1, maxPixels); decoder && !(*decoder)->ahead_.empty()) {
+        const AVFrame& first = *(*decoder)->ahead_.front().frame;
+        size = std::make_pair(first.width, first.height);
+    }
     // A failed jump's cause comes again with the first read.
     static_cast<void>(source.JumpTo(0));
     return size;
 }
 
-FrameDecoder::FrameDecoder(PacketSource& source, CodecContextPtr codec)
+FrameDecoder::FrameDecoder(PacketSource& source, std::int64_t maxPixels)
     : source_(source),
-      codec_(std::move(codec)),
+      maxPixels_(maxPixels),
       packet_(av_packet_alloc()),
       shown_(av_frame_alloc()),
-      ahead_(av_frame_alloc())
+      received_(av_frame_alloc()),
+      damaged_(source.Damaged()),
+      passing_(!damaged_)
 { }
 
 const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
@@ -72,26 +89,34 @@ const AVFrame* FrameDecoder::FrameAt(std::int64_t position)
     const std::int64_t wanted = *picture;
     asked_ = wanted;
     // The picture decoded already is never worth decoding again.
-    const bool inHand = shownAt_ == wanted || aheadAt_ == wanted;
+    const bool inHand = shownAt_ == wanted || std::any_of(ahead_.begin(), ahead_.end(),
+                                                          [&](const Ahead& frame) { return frame.position == wanted; });
     if (!inHand && source_.WorthJumping(wanted, Reached())) Jump(wanted);
     std::optional<std::int64_t> landed;
     for (;;) {
         if (const AVFrame* frame = DecodeUpTo(wanted)) return frame;
-        if (PassedWrongly()) {
-            DecodeEveryPicture(wanted);
+        if (MustDecodeAgain()) {
+            DecodeAgain(wanted);
             continue;
+        }
+        // A key frame that decodes to nothing on its own, nor anything after it (an MPEG-2
+        // stream whose sequence header comes only at its start), is reached as damage is: from
+        // the stream's start.
+        const auto start = source_.RunStart();
+        if (!shownAt_ && ahead_.empty() && drained_ && start && *start > 0) {
+            MeetDamage();
+            if (MustDecodeAgain()) continue;
         }
         // Pictures shown before their key frame need the key frame before it: when the frames
         // decoded since the jump began past wanted, go back one key frame, as long as that
         // gets us further back.
-        const auto start = source_.RunStart();
-        const bool startedPast = !shownAt_ && aheadAt_ && start && *start > 0 && (!landed || *start < *landed);
+        const bool startedPast = !shownAt_ && !ahead_.empty() && start && *start > 0 && (!landed || *start < *landed);
         if (!startedPast) break;
         landed = start;
         Jump(*landed - 1);
     }
     if (RepeatsTheOneBefore(wanted)) return shown_.get();
-    ended_ = drained_ && !aheadAt_;
+    ended_ = drained_ && ahead_.empty();
     return nullptr;
 }
 
@@ -100,13 +125,31 @@ const AVFrame* FrameDecoder::DecodeUpTo(std::int64_t position)
 {
     for (;;) {
         if (shownAt_ == position) return shown_.get();
-        if (!aheadAt_ && !DecodeNext()) return nullptr;
-        if (PassedWrongly() || *aheadAt_ > position) return nullptr;
+        if (!NextSettled() || MustDecodeAgain() || ahead_.front().position > position) return nullptr;
         av_frame_unref(shown_.get());
-        av_frame_move_ref(shown_.get(), ahead_.get());
-        shownAt_ = aheadAt_;
-        aheadAt_.reset();
+        av_frame_move_ref(shown_.get(), ahead_.front().frame.get());
+        shownAt_ = ahead_.front().position;
+        ahead_.pop_front();
     }
+}
+
+// The next frame out, decoding on until no picture it may lean on can still turn out damaged;
+// false when none comes.
+bool FrameDecoder::NextSettled()
+{
+    while (!MustDecodeAgain() && (ahead_.empty() || !Settled(ahead_.front())))
+        if (!DecodeNext()) break;
+    return !ahead_.empty();
+}
+
+// A decoder that keeps pictures back for their order gives those shown before a reference
+// picture but decoded after it, leaning on it, before that picture itself, which alone says that
+// it was concealed: a frame is given once every packet fed before its own has given its picture.
+// Where none is damaged, the frames' threads gave each the picture one thread gives.
+bool FrameDecoder::Settled(const Ahead& frame) const
+{
+    if (damaged_ || codec_->has_b_frames == 0 || !frame.fed) return true;
+    return unseen_.empty() || unseen_.front().fed > *frame.fed;
 }
 
 // A packet the decoder took without complaint and without a picture of its own (a screen
@@ -123,9 +166,23 @@ bool FrameDecoder::DecodeNext()
     constexpr int kMostFailuresWhileDraining = 1024;
     int failedWhileDraining = 0;
     for (;;) {
-        const int result = avcodec_receive_frame(codec_.get(), ahead_.get());
+        const int result = avcodec_receive_frame(codec_.get(), received_.get());
         if (result == 0) {
-            aheadAt_ = LearntFrom(source_.Place(*ahead_, {codec_->has_b_frames, passedInRun_, misplaced_}));
+            // Concealed where it was damaged, or leaning on a picture that was.
+            if (received_->decode_error_flags != 0 || (received_->flags & AV_FRAME_FLAG_CORRUPT) ||
+                complained_.exchange(false, std::memory_order_relaxed))
+                MeetDamage();
+            FramePtr frame(av_frame_alloc());
+            if (!frame) {
+                Note(AVERROR(ENOMEM));
+                av_frame_unref(received_.get());
+                return false;
+            }
+            av_frame_move_ref(frame.get(), received_.get());
+            const std::int64_t position =
+                LearntFrom(source_.Place(*frame, {codec_->has_b_frames, passedInRun_, misplaced_}));
+            const auto fed = Seen(frame->pts);
+            ahead_.push_back({std::move(frame), position, fed});
             return true;
         }
         if (result == AVERROR_EOF) {
@@ -152,12 +209,15 @@ bool FrameDecoder::Feed()
             av_packet_unref(packet_.get());
             continue;
         }
+        // A transport stream that lost packets marks the one they belonged to.
+        if (packet_->flags & AV_PKT_FLAG_CORRUPT) MeetDamage();
         // The decoder reads the field for each packet as it is sent, on whichever thread decodes it.
         const auto needless = NeedlessPicture(*packet_);
         codec_->skip_frame = needless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         // A packet the decoder refuses leaves its own frame missing; the ones after it go on.
         const int result = avcodec_send_packet(codec_.get(), packet_.get());
         orderLost_ = !source_.Fed(*packet_, result >= 0) || orderLost_;
+        if (result >= 0 && !needless) Awaited(packet_->pts);
         if (needless) {
             source_.MayPass(*needless);
             passedInRun_ = true;
@@ -208,13 +268,11 @@ std::optional<std::int64_t> FrameDecoder::NeedlessPicture(const AVPacket& packet
     return position;
 }
 
-// A picture left undecoded might have failed to decode, or come out as more than one frame, or
-// none; a failure since then, or a frame whose name the positions passed over do not explain,
-// leaves the frames' positions in doubt.
-bool FrameDecoder::PassedWrongly() const
-{
-    return passedInRun_ && (failures_ > failuresBeforeRun_ || misplaced_ || orderLost_);
-}
+// A picture left undecoded might have come out as more than one frame, or none: a frame whose
+// name the positions passed over do not explain leaves the frames' positions in doubt. Damage
+// met where decoding since the last jump went otherwise than one thread from the stream's start
+// does leaves the pictures in doubt too.
+bool FrameDecoder::MustDecodeAgain() const { return (passedInRun_ && (misplaced_ || orderLost_)) || redoDamaged_; }
 
 // Before any picture is passed, each frame out tells whether the packets name the frames.
 std::int64_t FrameDecoder::LearntFrom(const Placed& placed)
@@ -229,15 +287,63 @@ std::int64_t FrameDecoder::LearntFrom(const Placed& placed)
 }
 
 // The run decoded again from where it started, every picture this time and from now on, so that
-// its frames fall where decoding them all puts them; its failures count once.
-void FrameDecoder::DecodeEveryPicture(std::int64_t position)
+// its frames fall where decoding them all puts them; its failures count once. After damage, on
+// one thread: frame threads conceal damage each their own way, from one run to the next.
+void FrameDecoder::DecodeAgain(std::int64_t position)
 {
     passing_ = false;
     failures_ = failuresBeforeRun_;
+    if (redoDamaged_ && codec_->thread_count != 1) {
+        if (auto single = OpenCodec(source_, 1, maxPixels_, complained_))
+            codec_ = std::move(*single);
+        else
+            Note(single.error().ffmpeg);
+    }
+    redoDamaged_ = false;
     Jump(source_.RunStart().value_or(position));
 }
 
-std::optional<std::int64_t> FrameDecoder::Reached() const { return shownAt_ ? shownAt_ : aheadAt_; }
+// The pictures of a damaged stream are those one decoder thread gives, decoding every one from
+// the stream's start: only then does each position hold one picture, whichever frames are asked
+// for, on any machine. What was decoded otherwise since the last jump is decoded again so.
+void FrameDecoder::MeetDamage()
+{
+    if (damaged_ || !source_.DamageMet()) return;
+    damaged_ = true;
+    redoDamaged_ = codec_->thread_count != 1 || passedInRun_ || source_.RunStart().value_or(0) > 0;
+}
+
+// A packet whose picture may lean on the pictures of packets fed before it, or be leant on.
+// Those whose picture never comes out (a hidden reference frame, a packed B-frame's empty
+// packet) hold no frame back for longer than the decoder's threads and the most pictures a
+// codec keeps for their order take.
+void FrameDecoder::Awaited(std::int64_t pts)
+{
+    constexpr std::uint64_t kMostKeptForOrder = 16;
+    const std::uint64_t fed = fedCount_++;
+    if (pts != AV_NOPTS_VALUE) unseen_.push_back({pts, fed});
+    const std::uint64_t inFlight = static_cast<std::uint64_t>(std::max(codec_->thread_count, 1)) + kMostKeptForOrder;
+    while (!unseen_.empty() && unseen_.front().fed + inFlight < fed) unseen_.pop_front();
+}
+
+// The count of the packet whose picture this is, found by its timestamp; nullopt where no packet
+// awaited carries it.
+std::optional<std::uint64_t> FrameDecoder::Seen(std::int64_t pts)
+{
+    if (pts == AV_NOPTS_VALUE) return std::nullopt;
+    const auto packet =
+        std::find_if(unseen_.begin(), unseen_.end(), [pts](const Unseen& unseen) { return unseen.pts == pts; });
+    if (packet == unseen_.end()) return std::nullopt;
+    const std::uint64_t fed = packet->fed;
+    unseen_.erase(packet);
+    return fed;
+}
+
+std::optional<std::int64_t> FrameDecoder::Reached() const
+{
+    if (shownAt_ || ahead_.empty()) return shownAt_;
+    return ahead_.front().position;
+}
 
 void FrameDecoder::Jump(std::int64_t position)
 {
@@ -246,9 +352,9 @@ void FrameDecoder::Jump(std::int64_t position)
     if (const auto jumped = source_.JumpTo(position); !jumped) Note(jumped.error().ffmpeg);
     avcodec_flush_buffers(codec_.get());
     av_frame_unref(shown_.get());
-    av_frame_unref(ahead_.get());
+    ahead_.clear();
+    unseen_.clear();
     shownAt_.reset();
-    aheadAt_.reset();
     draining_ = drained_ = false;
     passedInRun_ = misplaced_ = orderLost_ = disagreed_ = false;
     agreed_ = 0;
@@ -261,6 +367,7 @@ void FrameDecoder::Note(int fault)
     if (fault != 0 && fault != AVERROR_EOF) {
         ++failures_;
         lastFailure_ = fault;
+        MeetDamage();
     }
     if (fault_ == 0 || (fault_ == AVERROR_EOF && fault != 0)) fault_ = fault;
 }

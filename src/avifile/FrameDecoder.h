@@ -8,7 +8,9 @@
 #include "PacketSource.h"
 #include "WantedFrames.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,30 +54,55 @@ public:
     std::optional<std::int64_t> ShownAt() const { return shownAt_; }
 
 private:
-    FrameDecoder(PacketSource& source, CodecContextPtr codec);
+    FrameDecoder(PacketSource& source, std::int64_t maxPixels);
+    static Expected<CodecContextPtr> OpenCodec(const PacketSource& source, int threads, std::int64_t maxPixels,
+                                               std::atomic<bool>& complained);
 
     const AVFrame* DecodeUpTo(std::int64_t position);
     bool RepeatsTheOneBefore(std::int64_t position) const;
+    bool NextSettled();
     bool DecodeNext();
     bool Feed();
     bool Drain();
     bool NothingMoreNeeded() const;
     std::optional<std::int64_t> NeedlessPicture(const AVPacket& packet) const;
-    bool PassedWrongly() const;
+    bool MustDecodeAgain() const;
     std::int64_t LearntFrom(const Placed& placed);
-    void DecodeEveryPicture(std::int64_t position);
+    void Awaited(std::int64_t pts);
+    std::optional<std::uint64_t> Seen(std::int64_t pts);
+    void DecodeAgain(std::int64_t position);
+    void MeetDamage();
     std::optional<std::int64_t> Reached() const;
     void Jump(std::int64_t position);
     void Note(int fault);
 
     PacketSource& source_;
+    // What the decoder said of damage, heard on whichever thread said it; it outlives the
+    // decoder's threads, which the context's end joins.
+    std::atomic<bool> complained_{false};
     CodecContextPtr codec_;
+    std::int64_t maxPixels_;
     PacketPtr packet_;
 
     FramePtr shown_;  // the frame last reached, at shownAt_
     std::optional<std::int64_t> shownAt_;
-    FramePtr ahead_;  // decoded already but not yet reached, at aheadAt_
-    std::optional<std::int64_t> aheadAt_;
+    // Decoded already but not yet reached, in the order they came out.
+    struct Ahead {
+        FramePtr frame;
+        std::int64_t position;
+        std::optional<std::uint64_t> fed;  // the count of its packet, where known
+    };
+    bool Settled(const Ahead& frame) const;
+    std::deque<Ahead> ahead_;
+    FramePtr received_;
+    // The packets fed whose picture has not come out, in the order fed, counted from the decoder's
+    // opening.
+    struct Unseen {
+        std::int64_t pts;
+        std::uint64_t fed;
+    };
+    std::deque<Unseen> unseen_;
+    std::uint64_t fedCount_ = 0;
 
     bool draining_ = false;  // the decoder has been told the stream ended
     bool drained_ = false;  // and has given every frame it held
@@ -84,11 +111,15 @@ private:
     int failures_ = 0;
     int lastFailure_ = 0;
 
+    // Damage seen, by the container or the decoder: from then on one thread decodes every picture.
+    bool damaged_;
+    bool redoDamaged_ = false;  // what was decoded since the last jump, one thread would not give
+
     std::optional<WantedFrames> wanted_;
     std::optional<std::int64_t> asked_;  // the position FrameAt looks for
     // Pictures may be left undecoded until a run that did so shows it cannot tell where its
     // frames go; then every picture is decoded.
-    bool passing_ = true;
+    bool passing_;
     // Since the last jump: a picture was let pass; frames that came where the packets named
     // them, and whether one came elsewhere, before any was let pass; a frame that came where the
     // pictures passed over do not account for it; the packets no longer telling where those go.

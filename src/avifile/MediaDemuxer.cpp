@@ -56,6 +56,7 @@ Expected<void> MediaDemuxer::LearnPositions()
     std::int64_t last = 0;
     std::optional<std::int64_t> lastDts;
     bool timed = true;
+    std::optional<std::int64_t> firstDamaged;  // the packet
     std::optional<std::size_t> dtsBackAt;  // the picture at which decoding time first goes back
     while (ReadOne(*packet)) {
         const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE   ? packet->pts
@@ -63,7 +64,7 @@ Expected<void> MediaDemuxer::LearnPositions()
                                                                        : last + 1;
         timed = timed && packet->pts != AV_NOPTS_VALUE;
         last = timestamp;
-        cutShort_ = cutShort_ || (packet->flags & AV_PKT_FLAG_CORRUPT);
+        if ((packet->flags & AV_PKT_FLAG_CORRUPT) && !firstDamaged) firstDamaged = packetsRead_;
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (key) {
             const std::int64_t decoded = packet->dts != AV_NOPTS_VALUE ? std::min(packet->dts, timestamp) : timestamp;
@@ -84,7 +85,9 @@ Expected<void> MediaDemuxer::LearnPositions()
     }
     // A file cut off part-way still has the frames before the cut.
     packetsInFile_ = packetsRead_;
-    cutShort_ = cutShort_ || readError_ != 0;
+    // A copy cut off part-way has its last packet cut short; the frames before are whole.
+    damagedWithin_ = firstDamaged.has_value() && *firstDamaged + 1 < packetsRead_;
+    cutShort_ = firstDamaged.has_value() || readError_ != 0;
     readError_ = 0;
 
     const auto firstKey = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.key; });

@@ -34,6 +34,9 @@ public:
     std::int64_t PacketsListed() const { return cutShort_ ? Stream().nb_frames : 0; }
     // A packet was damaged or cut short, or reading them failed before the end.
     bool Damaged() const { return cutShort_; }
+    // A packet before the last was damaged (a transport stream that lost packets): pictures after
+    // it may fail to decode, and so take no frame number, where only decoding finds them.
+    bool DamagedWithin() const { return damagedWithin_; }
     // Whether the frames' timestamps are in order, so that each frame's position follows from
     // its timestamp wherever decoding starts. Without, frames are counted from the stream's start.
     bool Ordered() const { return ordered_; }
@@ -96,6 +99,7 @@ private:
     int frameCount_ = 0;
     std::int64_t packetsInFile_ = 0;
     bool cutShort_ = false;
+    bool damagedWithin_ = false;
 
     std::vector<std::int64_t> positions_;
     std::vector<KeyFrame> keyFrames_;  // in file order

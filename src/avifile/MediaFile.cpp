@@ -129,7 +129,7 @@ bool MediaVideo::DecodeWith(int threads, VideoFault& fault)
 int MediaVideo::KeyFrameAtOrBefore(int position) const
 {
     const MediaDemuxer& packets = packets_->Demuxer();
-    return packets.Ordered() ? packets.KeyPositionAt(packets.KeyPacketFor(position)) : 0;
+    return packets_->JumpsToKeyFrames() ? packets.KeyPositionAt(packets.KeyPacketFor(position)) : 0;
 }
 
 int MediaVideo::FrameCount() const { return packets_->Demuxer().FrameCount(); }

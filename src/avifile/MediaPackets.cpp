@@ -38,12 +38,12 @@ bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_
     if (position < runStart_) return true;
     // Its picture may have been left undecoded.
     if (passable_.contains(position)) return true;
-    return demuxer_->Ordered() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
+    return JumpsToKeyFrames() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
 }
 
 Expected<void> MediaPackets::JumpTo(std::int64_t position)
 {
-    const std::int64_t packet = demuxer_->Ordered() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
+    const std::int64_t packet = JumpsToKeyFrames() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
     fromStart_ = packet == 0;
     runStart_ = fromStart_ ? 0 : demuxer_->KeyPositionAt(packet);
     lastOut_ = -1;
@@ -56,7 +56,7 @@ Expected<void> MediaPackets::JumpTo(std::int64_t position)
 // name pictures only where the frames out bear them out, which the decoder learns.
 std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) const
 {
-    if (!demuxer_->Ordered() || packet.pts == AV_NOPTS_VALUE) return std::nullopt;
+    if (!JumpsToKeyFrames() || packet.pts == AV_NOPTS_VALUE) return std::nullopt;
     return demuxer_->PositionOf(packet.pts);
 }
 

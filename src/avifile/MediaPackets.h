@@ -15,9 +15,14 @@ namespace avifile {
 
 class MediaPackets : public PacketSource {
 public:
-    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer) : demuxer_(std::move(demuxer)) { }
+    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer)
+        : demuxer_(std::move(demuxer)), damaged_(demuxer_->DamagedWithin())
+    { }
 
     const MediaDemuxer& Demuxer() const { return *demuxer_; }
+    // Whether a jump goes to the key frame before the frame wanted, its frames named by their
+    // timestamps; else every jump goes back to the stream's start.
+    bool JumpsToKeyFrames() const { return demuxer_->Ordered() && !damaged_; }
 
     const AVCodecParameters& Parameters() const override { return *demuxer_->Stream().codecpar; }
     AVRational TimeBase() const override { return demuxer_->Stream().time_base; }
@@ -34,9 +39,16 @@ public:
     void MayPass(std::int64_t position) override;
     Placed Place(const AVFrame& frame, const RunSoFar& run) override;
     bool TookWithoutPicture(std::int64_t, bool) const override { return false; }
+    bool Damaged() const override { return damaged_; }
+    bool DamageMet() override
+    {
+        damaged_ = true;
+        return true;
+    }
 
 private:
     std::unique_ptr<MediaDemuxer> demuxer_;
+    bool damaged_;
     // Since the last jump: where decoding started, whether that was the stream's start, and
     // the position of the frame out last.
     std::int64_t runStart_ = 0;

@@ -73,6 +73,16 @@ public:
     // Whether the packet of position was taken by the decoder, which gave no picture for it, as
     // far as the frames placed since the last jump tell (drained: the decoder has given all).
     virtual bool TookWithoutPicture(std::int64_t position, bool drained) const = 0;
+
+    // Damaged streams decode to one picture for each position only as one decoder thread gives
+    // them, each picture decoded from the stream's start on. Whether the container showed damage
+    // before any packet was decoded, or the decoder met some since (DamageMet).
+    virtual bool Damaged() const = 0;
+    // Told that the decoder met damage: where a picture that fails to decode takes no position,
+    // the positions after it are those counted from the stream's start, whatever the timestamps
+    // say, so every jump from now on goes back to the start. False where the positions hang on
+    // how many threads the decoder has, so that no decoder of one thread may take over.
+    virtual bool DamageMet() = 0;
 };
 
 }  // namespace avifile
