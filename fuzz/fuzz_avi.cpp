@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile file;
     file.Fill({data, size});
 
-    const AviOpening opening = OpenAviVideo(file.Path());
-    if (!opening.video) {
-        Require(opening.fault != TOpenFault::None, "a failed open says why");
+    const auto opened = OpenAviVideo(file.Path());
+    if (!opened) {
+        Require(opened.error().kind != VideoFault::Kind::None, "a failed open says why");
         return 0;
     }
-    const AviVideo& video = *opening.video;
-    Require(opening.fault == TOpenFault::None, "an open video has no fault");
+    Require(*opened != nullptr, "an open gives its video");
+    const AviVideo& video = **opened;
     Require(video.width > 0 && video.width <= avifile::kMaxFrameSide && video.height > 0 &&
                 video.height <= avifile::kMaxFrameSide,
             "an open video has a frame size within the limits");

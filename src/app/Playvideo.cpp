@@ -32,10 +32,13 @@ TMyAVI::~TMyAVI()
 bool TMyAVI::OpenAVIFile(const std::string& fileName)
 {
     Close();
-    AviOpening opening = OpenAviVideo(fileName, HandlerClsid);
-    OpenFault = opening.fault;
-    if (!opening.video) return false;
-    video_ = std::move(opening.video);
+    auto opened = OpenAviVideo(fileName, HandlerClsid);
+    if (!opened) {
+        OpenFault = std::move(opened).error();
+        return false;
+    }
+    OpenFault = {};
+    video_ = std::move(*opened);
     AviFile = video_->file.get();
     VideoStream = video_->stream.get();
     *FileInfo = video_->fileInfo;

@@ -37,7 +37,7 @@ public:
     int VideoWidth = 0;
     int VideoHeight = 0;
     int FrameCount = 0;
-    TOpenFault OpenFault = TOpenFault::None;  // None while a video is open
+    VideoFault OpenFault;  // why the last OpenAVIFile failed; of kind None while a video is open
     bool LastFrameMissing = false;  // the last GetFrame gave its target no new frame
 
 private:

@@ -16,36 +16,45 @@ bool UsableVideo(const AVIFILEINFOA& file, const AVISTREAMINFOA& stream)
 
 int ClampToInt(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, INT_MAX)); }
 
-AviOpening Fail(TOpenFault fault) { return {nullptr, fault, static_cast<int>(AVIGetLastError()), 0, 0, 0, 0}; }
+using Opening = Expected<std::unique_ptr<AviVideo>>;
+
+// With the cause FFmpeg gave beneath the layer's refusal. The stream found missing, its header
+// found unusable and its sizes found unlike are the layer's own findings, and carry none.
+VideoFault Fail(VideoFault::Kind kind) { return FaultOf(kind, static_cast<int>(AVIGetLastError())); }
 
 // The header's size, and the one the frames decode to, for the fault that names them both.
-AviOpening SizeDiffers(PAVIFILE file)
+VideoFault SizeDiffers(PAVIFILE file)
 {
-    AviOpening opening = Fail(TOpenFault::FrameSizeDiffers);
+    VideoFault fault = FaultOf(VideoFault::Kind::HeaderSizeUnlikeFrames);
     AVIFILEINFOA info{};
     if (AVIFileInfoA(file, &info, sizeof info) == AVIERR_OK) {
-        opening.headerWidth = ClampToInt(info.dwWidth);
-        opening.headerHeight = ClampToInt(info.dwHeight);
+        fault.width = ClampToInt(info.dwWidth);
+        fault.height = ClampToInt(info.dwHeight);
     }
-    AVIFileGetDecodedFrameSize(file, &opening.frameWidth, &opening.frameHeight);
-    return opening;
+    AVIFileGetDecodedFrameSize(file, &fault.frameWidth, &fault.frameHeight);
+    return fault;
+}
+
+VideoFault StreamFault(HRESULT result, PAVIFILE file)
+{
+    if (result == AVIERR_FRAMESIZE) return SizeDiffers(file);
+    if (result == AVIERR_NODATA) return FaultOf(VideoFault::Kind::NoVideoStream);
+    return Fail(VideoFault::Kind::UnreadableVideoStream);
 }
 
 // The file's first video stream and its records, once the file opened.
-AviOpening StreamOpened(std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
+Opening StreamOpened(std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
 {
     video->file.reset(file);
     if (check == FrameSizeCheck::CheckedAlready) AVIFileSkipFrameSizeCheck(file);
     PAVISTREAM stream = nullptr;
     if (const HRESULT result = AVIFileGetStream(file, &stream, streamtypeVIDEO, 0); result != AVIERR_OK)
-        return result == AVIERR_FRAMESIZE
-                   ? SizeDiffers(file)
-                   : Fail(result == AVIERR_NODATA ? TOpenFault::NoVideoStream : TOpenFault::UnreadableVideoStream);
+        return StreamFault(result, file);
     video->stream.reset(stream);
     if (AVIFileInfoA(file, &video->fileInfo, sizeof(AVIFILEINFOA)) != AVIERR_OK ||
         AVIStreamInfoA(stream, &video->streamInfo, sizeof(AVISTREAMINFOA)) != AVIERR_OK ||
         !UsableVideo(video->fileInfo, video->streamInfo))
-        return Fail(TOpenFault::UnusableHeader);
+        return FaultOf(VideoFault::Kind::UnusableHeader);
 
     video->width = ClampToInt(video->fileInfo.dwWidth);
     video->height = ClampToInt(video->fileInfo.dwHeight);
@@ -53,18 +62,19 @@ AviOpening StreamOpened(std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSiz
     video->framesPerSecond = ClampToInt(video->streamInfo.dwRate / video->streamInfo.dwScale);
     video->format = Dib24Format(video->width, video->height);
     AVIStreamGuessedRate(stream, &video->guessedRate, &video->guessedScale);
-    return {std::move(video), TOpenFault::None, 0, 0, 0, 0, 0};
+    return video;
 }
 
-AviOpening Opened(HRESULT result, std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
+Opening Opened(HRESULT result, std::unique_ptr<AviVideo> video, PAVIFILE file, FrameSizeCheck check)
 {
-    if (result != AVIERR_OK) return Fail(result == AVIERR_FILEOPEN ? TOpenFault::CannotRead : TOpenFault::NotAvi);
+    if (result != AVIERR_OK)
+        return Fail(result == AVIERR_FILEOPEN ? VideoFault::Kind::CannotOpen : VideoFault::Kind::NotAvi);
     return StreamOpened(std::move(video), file, check);
 }
 
 }  // namespace
 
-AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeCheck check)
+Expected<std::unique_ptr<AviVideo>> OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeCheck check)
 {
     auto video = std::make_unique<AviVideo>();  // the layer made ready first
     PAVIFILE file = nullptr;
@@ -72,7 +82,7 @@ AviOpening OpenAviVideo(const std::string& path, const GUID& handler, FrameSizeC
     return Opened(result, std::move(video), file, check);
 }
 
-AviOpening OpenAviVideo(avifile::VideoFilePtr found)
+Expected<std::unique_ptr<AviVideo>> OpenAviVideo(avifile::VideoFilePtr found)
 {
     auto video = std::make_unique<AviVideo>();  // the layer made ready first
     PAVIFILE file = nullptr;

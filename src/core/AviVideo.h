@@ -5,19 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "Expected.h"
 #include "FrameBuffer.h"
 #include "VfwHandles.h"
-
-// Why a video could not be opened.
-enum class TOpenFault {
-    None,
-    CannotRead,
-    NotAvi,
-    NoVideoStream,
-    UnreadableVideoStream,
-    UnusableHeader,
-    FrameSizeDiffers
-};
 
 // The video-file layer stays ready while a video of it is open.
 class AviFileLibrary {
@@ -45,21 +35,15 @@ struct AviVideo {
     int guessedScale = 0;
 };
 
-struct AviOpening {
-    std::unique_ptr<AviVideo> video;  // null when the file does not open as a usable video
-    TOpenFault fault = TOpenFault::None;
-    int cause = 0;  // FFmpeg's error code beneath the fault, where it gave one
-    // For FrameSizeDiffers: the header's size and the one its frames decode to.
-    int headerWidth = 0, headerHeight = 0;
-    int frameWidth = 0, frameHeight = 0;
-};
-
 // handler: the file handler's class the open call is given, as the caller holds it. A video
 // opened once already, and opened again for one more reader, need not have its frames' size
-// checked against its header again (a first frame decoded for each reader).
+// checked against its header again (a first frame decoded for each reader). A file that does
+// not open as a usable video gives the fault the converter says of it: CannotOpen, NotAvi,
+// NoVideoStream, UnreadableVideoStream, UnusableHeader, or HeaderSizeUnlikeFrames with both
+// sizes, with FFmpeg's cause where it gave one.
 enum class FrameSizeCheck { Check, CheckedAlready };
-AviOpening OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
-                        FrameSizeCheck check = FrameSizeCheck::Check);
+Expected<std::unique_ptr<AviVideo>> OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
+                                                 FrameSizeCheck check = FrameSizeCheck::Check);
 
 enum class FrameRead { Read, Unreadable, NoDecoder };
 

@@ -4,4 +4,4 @@
 #include "AviVideo.h"
 #include "VideoFile.h"
 
-AviOpening OpenAviVideo(avifile::VideoFilePtr found);
+Expected<std::unique_ptr<AviVideo>> OpenAviVideo(avifile::VideoFilePtr found);

@@ -2,12 +2,12 @@
 
 std::unique_ptr<FrameReader> FrameReader::Open(const std::string& path, int threads, VideoFault& fault)
 {
-    AviOpening opening = OpenAviVideo(path, CLSID_AVIFile, FrameSizeCheck::CheckedAlready);
-    if (!opening.video) {
-        fault = FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
+    auto opened = OpenAviVideo(path, CLSID_AVIFile, FrameSizeCheck::CheckedAlready);
+    if (!opened) {
+        fault = std::move(opened).error();
         return nullptr;
     }
-    return On(std::move(opening.video), threads, fault);
+    return On(std::move(*opened), threads, fault);
 }
 
 std::unique_ptr<FrameReader> FrameReader::On(std::shared_ptr<AviVideo> video, int threads, VideoFault& fault)

@@ -54,27 +54,6 @@ avifile::WantedFrames Wanted(const ChosenFrames& frames, int files)
     return {frames.first, frames.PositionOf(files - 1), frames.every};
 }
 
-VideoFault OpenFault(const AviOpening& opening)
-{
-    switch (opening.fault) {
-    case TOpenFault::CannotRead: return FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
-    case TOpenFault::NotAvi: return FaultOf(VideoFault::Kind::NotAvi, opening.cause);
-    case TOpenFault::NoVideoStream: return FaultOf(VideoFault::Kind::NoVideoStream);
-    case TOpenFault::UnreadableVideoStream: return FaultOf(VideoFault::Kind::UnreadableVideoStream, opening.cause);
-    case TOpenFault::UnusableHeader: return FaultOf(VideoFault::Kind::UnusableHeader);
-    case TOpenFault::FrameSizeDiffers: {
-        VideoFault fault = FaultOf(VideoFault::Kind::HeaderSizeUnlikeFrames);
-        fault.width = opening.headerWidth;
-        fault.height = opening.headerHeight;
-        fault.frameWidth = opening.frameWidth;
-        fault.frameHeight = opening.frameHeight;
-        return fault;
-    }
-    case TOpenFault::None: break;
-    }
-    return FaultOf(VideoFault::Kind::CannotOpen, opening.cause);
-}
-
 // The codec's four-character name from the stream header, when it is one.
 std::string CodecName(const AVISTREAMINFOA& stream)
 {
@@ -100,12 +79,12 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
     source->cpus_ = cpus;
     FrameTimeline& timeline = source->timeline_;
     if (avifile::ReadAsAvi(**found)) {
-        AviOpening opening = OpenAviVideo(std::move(*found));
-        if (!opening.video) {
-            fault = OpenFault(opening);
+        auto opened = OpenAviVideo(std::move(*found));
+        if (!opened) {
+            fault = std::move(opened).error();
             return nullptr;
         }
-        const AviVideo& avi = *opening.video;
+        const AviVideo& avi = **opened;
         source->width_ = avi.width;
         source->height_ = avi.height;
         source->aviStep_ = std::make_unique<AviFrameStep>(
@@ -113,7 +92,7 @@ std::unique_ptr<VideoSource> VideoSource::Open(const std::string& path, int cpus
         timeline.count = FramesOfChunks(avi.frameCount, *source->aviStep_);
         timeline.rate = source->aviStep_->rate;
         timeline.scale = source->aviStep_->scale;
-        source->avi_ = std::move(opening.video);
+        source->avi_ = std::move(*opened);
         return source;
     }
     const bool decodesOn = choice.fromTheFirst && choice.every <= DecoderThreads(cpus);

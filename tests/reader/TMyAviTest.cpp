@@ -1,7 +1,9 @@
 // TMyAVI: what an open publishes, which opens fail, and what GetFrame leaves in its target.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "AviWriter.h"
 #include "Graphics.h"
@@ -58,7 +60,7 @@ AviSpec UnknownCodec()
 }
 
 class TMyAviTest : public ::testing::Test {
-protected:
+public:
     std::string Write(const std::string& name, const AviSpec& spec)
     {
         const std::string path = folder / name;
@@ -288,35 +290,93 @@ TEST_F(TMyAviTest, NoDecoderShowsTheBoxOncePerCall)
     EXPECT_TRUE(StillMarked(target));
 }
 
-TEST_F(TMyAviTest, FailedOpenHoldsNoFile)
+// A file that does not open, and why the reader says it did not: the kind the converter says of
+// it, and the system's cause beneath where there is one (FFmpeg's AVERROR(errno) is the negated
+// errno).
+struct FailedOpen {
+    const char* name;
+    std::function<std::string(TMyAviTest&)> make;  // the file's path
+    VideoFault::Kind kind;
+    int ffmpeg;
+};
+
+AviSpec AudioOnly()
 {
-    AviSpec audioOnly;
-    audioOnly.streams = {PcmAudio(2)};
-    WriteFile(folder / "empty.avi", {});
+    AviSpec spec;
+    spec.streams = {PcmAudio(2)};
+    return spec;
+}
+
+std::string TextFile(TMyAviTest& test)
+{
     const std::string text = "this is a text file, not a video at all";
-    WriteFile(folder / "text.avi", Bytes(text.begin(), text.end()));
-    const std::string cases[] = {
-        folder / "missing.avi",
-        folder / "",  // a folder, which no one reads as a file
-        folder / "empty.avi",
-        folder / "text.avi",
-        Write("audio.avi", audioOnly),
-        Write("scale0.avi", WithRate(25, 0)),
-        Write("rate0.avi", WithRate(0, 1)),
-        Write("width0.avi", UncompressedFile(0, 4, 1)),
-        Write("height0.avi", UncompressedFile(4, 0, 1)),
-        Write("wide.avi", UncompressedFile(16385, 1, 0)),
-    };
-    const std::string good = Write("good.avi", UncompressedFile(8, 4, 2));
-    for (const std::string& path : cases) {
-        ASSERT_TRUE(reader.OpenAVIFile(good));
-        // The failed open lets go of the file opened before as well.
-        EXPECT_FALSE(reader.OpenAVIFile(path)) << path;
-        EXPECT_FALSE(reader.AviFile) << path;
-        EXPECT_FALSE(reader.VideoStream) << path;
-        EXPECT_EQ(reader.FrameCount, 0) << path;
-        ExpectNothingHappensAt(0);
-    }
+    const std::string path = test.folder / "text.avi";
+    WriteFile(path, Bytes(text.begin(), text.end()));
+    return path;
+}
+
+const FailedOpen kFailedOpens[] = {
+    {"Missing", [](TMyAviTest& t) { return t.folder / "missing.avi"; }, VideoFault::Kind::CannotOpen, -ENOENT},
+    // a folder, which no one reads as a file
+    {"AFolder", [](TMyAviTest& t) { return t.folder / ""; }, VideoFault::Kind::CannotOpen, 0},
+    {"Empty",
+     [](TMyAviTest& t) {
+         WriteFile(t.folder / "empty.avi", {});
+         return t.folder / "empty.avi";
+     },
+     VideoFault::Kind::NotAvi, 0},
+    {"Text", TextFile, VideoFault::Kind::NotAvi, 0},
+    {"AudioOnly", [](TMyAviTest& t) { return t.Write("audio.avi", AudioOnly()); }, VideoFault::Kind::NoVideoStream, 0},
+    {"ScaleZero", [](TMyAviTest& t) { return t.Write("scale0.avi", WithRate(25, 0)); },
+     VideoFault::Kind::UnusableHeader, 0},
+    {"RateZero", [](TMyAviTest& t) { return t.Write("rate0.avi", WithRate(0, 1)); }, VideoFault::Kind::UnusableHeader,
+     0},
+    // A stream of pictures without pixels is refused as its stream opens, before its header is read.
+    {"WidthZero", [](TMyAviTest& t) { return t.Write("width0.avi", UncompressedFile(0, 4, 1)); },
+     VideoFault::Kind::UnreadableVideoStream, 0},
+    {"HeightZero", [](TMyAviTest& t) { return t.Write("height0.avi", UncompressedFile(4, 0, 1)); },
+     VideoFault::Kind::UnreadableVideoStream, 0},
+    {"TooWide", [](TMyAviTest& t) { return t.Write("wide.avi", UncompressedFile(16385, 1, 0)); },
+     VideoFault::Kind::NotAvi, 0},
+};
+
+void PrintTo(const FailedOpen& c, std::ostream* out) { *out << c.name; }
+
+class TMyAviFailedOpen : public TMyAviTest, public ::testing::WithParamInterface<FailedOpen> { };
+
+TEST_P(TMyAviFailedOpen, HoldsNoFileAndKeepsWhy)
+{
+    const FailedOpen& c = GetParam();
+    const std::string path = c.make(*this);
+    ASSERT_TRUE(reader.OpenAVIFile(Write("good.avi", UncompressedFile(8, 4, 2))));
+    EXPECT_EQ(reader.OpenFault.kind, VideoFault::Kind::None);
+    // The failed open lets go of the file opened before as well.
+    EXPECT_FALSE(reader.OpenAVIFile(path));
+    EXPECT_FALSE(reader.AviFile);
+    EXPECT_FALSE(reader.VideoStream);
+    EXPECT_EQ(reader.FrameCount, 0);
+    ExpectNothingHappensAt(0);
+    EXPECT_EQ(reader.OpenFault.kind, c.kind);
+    EXPECT_EQ(reader.OpenFault.ffmpeg, c.ffmpeg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TMyAviFailedOpen, ::testing::ValuesIn(kFailedOpens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose header gives another size than its frames decode to: both sizes kept, for the
+// converter's line that names them.
+TEST_F(TMyAviTest, FailedOpenKeepsBothSizesOfAHeaderUnlikeItsFrames)
+{
+    const std::string made = folder / "made.avi";
+    ASSERT_TRUE(RunFfmpeg(Options(TestSource(64, 48) + " -frames:v 3 -c:v mpeg4 -threads 1").File(made)));
+    const std::string claims = folder / "claims.avi";
+    WriteFile(claims, WithClaimedFrameSize(ReadFile(made), 96, 80));
+    EXPECT_FALSE(reader.OpenAVIFile(claims));
+    EXPECT_EQ(reader.OpenFault.kind, VideoFault::Kind::HeaderSizeUnlikeFrames);
+    EXPECT_EQ(reader.OpenFault.width, 96);
+    EXPECT_EQ(reader.OpenFault.height, 80);
+    EXPECT_EQ(reader.OpenFault.frameWidth, 64);
+    EXPECT_EQ(reader.OpenFault.frameHeight, 48);
 }
 
 TEST_F(TMyAviTest, LaterOpenReplacesTheEarlierFile)
