@@ -40,12 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameBuffer frame(video.width, video.height);
     for (int index = 0; index < kFramesRead; ++index) {
         std::fill_n(frame.Pixels(), frame.Size(), kUntouched);
-        const FrameRead read = ReadAviFrame(video, index, frame);
-        if (read == FrameRead::NoDecoder) return 0;  // such a stream has nothing more to decode
-        if (read == FrameRead::Unreadable)
-            Require(std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(),
-                                [](std::uint8_t b) { return b == kUntouched; }),
-                    "a frame that cannot be read leaves the frame's memory as it was");
+        const Expected<void> read = ReadAviFrame(video, index, frame);
+        if (read) continue;
+        if (read.error().kind == VideoFault::Kind::NoDecoder) return 0;  // such a stream has nothing more to decode
+        Require(read.error().kind == VideoFault::Kind::FrameUnreadable,
+                "a frame read fails as unreadable or for want of a decoder");
+        Require(
+            std::all_of(frame.Pixels(), frame.Pixels() + frame.Size(), [](std::uint8_t b) { return b == kUntouched; }),
+            "a frame that cannot be read leaves the frame's memory as it was");
     }
     return 0;
 }

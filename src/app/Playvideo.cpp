@@ -70,12 +70,10 @@ void TMyAVI::GetFrame(TBitmap* target, int index)
 {
     LastFrameMissing = true;
     if (!target || StreamInfo->dwLength == 0 || static_cast<std::uint32_t>(index) >= StreamInfo->dwLength) return;
-    switch (ReadAviFrame(*video_, index, frame_)) {
-    case FrameRead::NoDecoder:
-        PlainMessageBox("ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.", "Can't find decoder!");
+    if (const Expected<void> read = ReadAviFrame(*video_, index, frame_); !read) {
+        if (read.error().kind == VideoFault::Kind::NoDecoder)
+            PlainMessageBox("ERROR: AVIStreamGetFrameOpen( ) can't find a decompressor.", "Can't find decoder!");
         return;
-    case FrameRead::Unreadable: return;
-    case FrameRead::Read: break;
     }
     CopyFrameInto(frame_, *FrameBitmap);
     target->Assign(*FrameBitmap);

@@ -90,9 +90,10 @@ Expected<std::unique_ptr<AviVideo>> OpenAviVideo(avifile::VideoFilePtr found)
     return Opened(result, std::move(video), file, FrameSizeCheck::Check);
 }
 
-FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)
+Expected<void> ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame)
 {
     const avifile::GetFramePtr reader(AVIStreamGetFrameOpen(video.stream.get(), &video.format));
-    if (!reader) return FrameRead::NoDecoder;
-    return AVIStreamGetFrameInto(reader.get(), index, frame.Pixels()) ? FrameRead::Read : FrameRead::Unreadable;
+    if (!reader) return Fail(VideoFault::Kind::NoDecoder);
+    if (!AVIStreamGetFrameInto(reader.get(), index, frame.Pixels())) return Fail(VideoFault::Kind::FrameUnreadable);
+    return {};
 }

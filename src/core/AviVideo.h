@@ -45,9 +45,8 @@ enum class FrameSizeCheck { Check, CheckedAlready };
 Expected<std::unique_ptr<AviVideo>> OpenAviVideo(const std::string& path, const GUID& handler = CLSID_AVIFile,
                                                  FrameSizeCheck check = FrameSizeCheck::Check);
 
-enum class FrameRead { Read, Unreadable, NoDecoder };
-
 // Frame index (from 0) of the video stream into frame, a buffer of the video's size; a frame
 // reader opens for this one read, while the stream keeps the decoder's state between reads.
-// Anything but Read leaves frame as it was.
-FrameRead ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame);
+// A fault, NoDecoder where no decoder reads the stream and FrameUnreadable where that frame
+// cannot be read or decoded, with FFmpeg's cause, leaves frame as it was.
+Expected<void> ReadAviFrame(const AviVideo& video, int index, FrameBuffer& frame);
