@@ -5,5 +5,5 @@
 
 #include "VideoFault.h"
 
-// "無法新增資料夾" for the frames' folder, "無法開啟影片檔" for the video.
+// "無法新增資料夾" for the frames' folder, "無法開啟影片檔" for any fault of the video's open.
 std::string FaultNotice(const VideoFault& fault);

@@ -4,14 +4,14 @@
 #include "FrameBitmap.h"
 #include "UsableCpus.h"
 
-std::unique_ptr<TMediaVideo> TMediaVideo::Open(const std::string& fileName)
+Expected<std::unique_ptr<TMediaVideo>> TMediaVideo::Open(const std::string& fileName)
 {
     // The decoder may keep every CPU busy: a phone's 4K frames at their rate need them.
     VideoFault fault;
     std::unique_ptr<VideoSource> source = VideoSource::Open(fileName, UsableCpus(), ChoiceToCome{}, fault);
-    if (!source) return nullptr;
+    if (!source) return fault;
     const int count = source->Timeline().count;
-    if (!source->PrepareReaders(ChosenFrames{0, count - 1}, count, fault)) return nullptr;
+    if (!source->PrepareReaders(ChosenFrames{0, count - 1}, count, fault)) return fault;
     return std::unique_ptr<TMediaVideo>(new TMediaVideo(std::move(source)));
 }
 

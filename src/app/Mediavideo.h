@@ -8,13 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "Expected.h"
 #include "Graphics.h"
 #include "VideoSource.h"
 
 class TMediaVideo {
 public:
-    // Null when FFmpeg reads no video in the file.
-    static std::unique_ptr<TMediaVideo> Open(const std::string& fileName);
+    // The fault the converter says of the file where FFmpeg reads no video in it.
+    static Expected<std::unique_ptr<TMediaVideo>> Open(const std::string& fileName);
 
     // The frames there can be at most; the decoder may give fewer.
     int FrameCount() const { return source_->Timeline().count; }

@@ -134,13 +134,18 @@ void ExportAviToBmp(TMyAVI* reader, TOpenDialog* dialog, TImage* view, TBitmap* 
         ShowMessage(FaultNotice(made.error()));
         return;
     }
-    // AVI files the window's own way; any other video as avi2bmp reads it. Neither reader says
-    // why a video did not open, and the window says the same of every cause.
+    // AVI files the window's own way; any other video as avi2bmp reads it.
     std::unique_ptr<TMediaVideo> other;
-    if (!reader->OpenAVIFile(path) && !(other = TMediaVideo::Open(path))) {
-        if (made->made) RemoveMadeFolder(folder);
-        ShowMessage(FaultNotice(FaultOf(VideoFault::Kind::CannotOpen)));
-        return;
+    if (!reader->OpenAVIFile(path)) {
+        Expected<std::unique_ptr<TMediaVideo>> opened = TMediaVideo::Open(path);
+        if (!opened) {
+            if (made->made) RemoveMadeFolder(folder);
+            // The second reader found the file's container by its content, as avi2bmp does:
+            // its fault is the one avi2bmp would say.
+            ShowMessage(FaultNotice(opened.error()));
+            return;
+        }
+        other = std::move(*opened);
     }
     Form1->Refresh();
 
