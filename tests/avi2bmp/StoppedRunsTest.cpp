@@ -201,11 +201,17 @@ TEST_P(StoppedRun, LeavesWholeFramesAndARunAgainCompletesTheFolder)
         const int placed = ExpectWholeFrameFiles(folder, run, IntoAnEarlierRun() ? earlier : Contents{});
         EXPECT_GE(placed, moment);
         ExpectLeftBeside(folder, placed, run);
-        if (TheStop().caught) {
+        // A stop caught once every file is in place finds nothing left to interrupt (a loaded
+        // machine may let the run write on that far before the signal lands): the run says what
+        // it wrote, as an uninterrupted one does, and still ends with the signal's status.
+        if (TheStop().caught && placed < kFrames) {
             EXPECT_NE(result.err.find(": interrupted after " + std::to_string(placed) +
                                       (placed == 1 ? " file" : " files") + " written to "),
                       std::string::npos)
                 << result.err;
+        } else if (TheStop().caught) {
+            EXPECT_NE(result.out.find(": " + std::to_string(kFrames) + " files written to "), std::string::npos)
+                << result.out;
         }
 
         const CommandResult again = Start("movie.avi", folder)->Wait();
