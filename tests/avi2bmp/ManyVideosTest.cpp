@@ -42,12 +42,13 @@ TEST_F(Avi2bmpTest, VideosOfOneFolderConvertOneAfterTheOther)
 // One bar for the run, naming the videos under way, and gone before the last line.
 TEST_F(Avi2bmpTest, OneProgressBarForTheWholeRun)
 {
-    MakeVideo("first.avi", 60, "-c:v mjpeg", "320x240");
-    MakeVideo("second.avi", 60, "-c:v mjpeg", "320x240");
+    // Long enough that the first is still under way when the second begins, on a loaded machine too.
+    MakeVideo("first.avi", 300, "-c:v mjpeg", "320x240");
+    MakeVideo("second.avi", 300, "-c:v mjpeg", "320x240");
     const CommandResult run =
         Avi2bmpRun({"first.avi", "second.avi"}, home_.string(), Avi2bmpRun::StandardError::Terminal).Wait();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Converted("first.avi", 60, home_ / "first") + Converted("second.avi", 60, home_ / "second"));
+    EXPECT_EQ(run.out, Converted("first.avi", 300, home_ / "first") + Converted("second.avi", 300, home_ / "second"));
     EXPECT_EQ(run.err.rfind("\r\x1b[K", 0), 0u) << run.err;
     // Whichever began first comes first.
     if (UsableCpus() >= 2) {
@@ -55,7 +56,7 @@ TEST_F(Avi2bmpTest, OneProgressBarForTheWholeRun)
                     run.err.find("second.avi, first.avi [") != std::string::npos)
             << run.err;
     }
-    EXPECT_NE(run.err.find(" of 120 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" of 600 frames"), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
     EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
 }
