@@ -186,18 +186,28 @@ TEST_P(StoppedRun, LeavesWholeFramesAndARunAgainCompletesTheFolder)
     for (int moment = 1; moment <= kLastMoment; moment *= 2) {
         SCOPED_TRACE("stopped after " + std::to_string(moment) + " files");
         const fs::path folder = folder_ / ("stopped-after-" + std::to_string(moment));
-        fs::create_directory(folder);
-        // The command never writes into a file it replaces, so the earlier files can be links.
-        if (IntoAnEarlierRun())
-            for (const auto& [name, bytes] : earlier) fs::create_hard_link(folder_ / "earlier" / name, folder / name);
-        const fs::path watched = folder / FrameFileName(moment - 1);
-        const std::optional<ino_t> earlierFile = InodeOf(watched);
+        // A loaded machine may let the run write every file and end before the signal lands:
+        // that moment was missed, not stopped, and is tried again in a folder made afresh.
+        constexpr int kTries = 5;
+        CommandResult result;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            // The command never writes into a file it replaces, so the earlier files can be links.
+            if (IntoAnEarlierRun())
+                for (const auto& [name, bytes] : earlier)
+                    fs::create_hard_link(folder_ / "earlier" / name, folder / name);
+            const fs::path watched = folder / FrameFileName(moment - 1);
+            const std::optional<ino_t> earlierFile = InodeOf(watched);
 
-        const std::unique_ptr<Avi2bmpRun> stopped = Start("movie.avi", folder);
-        ASSERT_TRUE(AwaitNewFile(watched, earlierFile));
-        stopped->Signal(TheStop().signal);
-        const CommandResult result = stopped->Wait();
-        EXPECT_EQ(result.status, 128 + TheStop().signal) << "ended before the signal? " << result.err;
+            const std::unique_ptr<Avi2bmpRun> stopped = Start("movie.avi", folder);
+            ASSERT_TRUE(AwaitNewFile(watched, earlierFile));
+            stopped->Signal(TheStop().signal);
+            result = stopped->Wait();
+            if (result.status != 0) break;
+        }
+        EXPECT_EQ(result.status, 128 + TheStop().signal)
+            << "ended before the signal, " << kTries << " times: " << result.err;
         const int placed = ExpectWholeFrameFiles(folder, run, IntoAnEarlierRun() ? earlier : Contents{});
         EXPECT_GE(placed, moment);
         ExpectLeftBeside(folder, placed, run);
