@@ -4,16 +4,16 @@
 
 namespace avifile {
 
-AviPackets::AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp)
-    : demuxer_(std::move(demuxer)),
+AviPackets::AviPackets(std::unique_ptr<AviContainer> demuxer, std::int64_t firstTimestamp)
+    : ContainerPackets(std::move(demuxer)),
       firstTimestamp_(firstTimestamp),
-      palettes_(demuxer_->Parameters().bits_per_coded_sample > 0 && demuxer_->Parameters().bits_per_coded_sample <= 8),
-      order_(PictureOrder::For(demuxer_->Parameters()))
+      palettes_(Parameters().bits_per_coded_sample > 0 && Parameters().bits_per_coded_sample <= 8),
+      order_(PictureOrder::For(Parameters()))
 { }
 
 Expected<void> AviPackets::Read(AVPacket& packet)
 {
-    if (!demuxer_->Read(packet)) return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer_->Fault());
+    if (auto read = ContainerPackets::Read(packet); !read) return read;
     if (order_) order_->Read(packet, packet.dts == AV_NOPTS_VALUE ? lastFed_ + 1 : packet.dts - firstTimestamp_);
     return {};
 }
@@ -28,7 +28,7 @@ void AviPackets::MayPass(std::int64_t) { order_->PassLast(); }
 
 std::optional<std::int64_t> AviPackets::PictureFor(std::int64_t position) const
 {
-    const auto chunk = demuxer_->PictureChunkFor(firstTimestamp_ + position);
+    const auto chunk = Demuxer().PictureChunkFor(firstTimestamp_ + position);
     if (!chunk) return std::nullopt;
     return *chunk - firstTimestamp_;
 }
@@ -45,7 +45,7 @@ bool AviPackets::WorthJumping(std::int64_t position, std::optional<std::int64_t>
                                              [&](const Chunk& chunk) { return chunk.position == position; }))
         return true;
     if (palettes_) return false;
-    const auto key = demuxer_->KeyFrameAtOrBefore(firstTimestamp_ + position);
+    const auto key = Demuxer().KeyFrameAtOrBefore(firstTimestamp_ + position);
     return key && *key - firstTimestamp_ > lastFed_ + 1;
 }
 
@@ -56,9 +56,7 @@ Expected<void> AviPackets::JumpTo(std::int64_t position)
     unplaced_.clear();
     withoutPicture_.clear();
     if (order_) order_->Restart();
-    if (!(palettes_ ? demuxer_->Restart() : demuxer_->SeekToKeyFrame(firstTimestamp_ + position)))
-        return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer_->Fault());
-    return {};
+    return palettes_ ? Held().Restart() : Held().SeekToKeyFrame(firstTimestamp_ + position);
 }
 
 bool AviPackets::Fed(const AVPacket& packet, bool taken)

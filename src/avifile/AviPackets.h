@@ -2,8 +2,8 @@
 // An AVI file's video stream as the frame decoder reads it: positions are the stream's chunks,
 // counted from the stream header's start value, an empty chunk repeating the picture before it,
 // and each frame the decoder gives belongs to the chunk its timestamps point back to.
-#include "Demuxer.h"
-#include "PacketSource.h"
+#include "AviContainer.h"
+#include "ContainerPackets.h"
 #include "PictureOrder.h"
 
 #include <cstdint>
@@ -14,18 +14,15 @@
 
 namespace avifile {
 
-class AviPackets : public PacketSource {
+class AviPackets : public ContainerPackets<AviContainer> {
 public:
-    AviPackets(std::unique_ptr<Demuxer> demuxer, std::int64_t firstTimestamp);
+    AviPackets(std::unique_ptr<AviContainer> demuxer, std::int64_t firstTimestamp);
 
-    const Demuxer& Chunks() const { return *demuxer_; }
     // The timestamp of position 0: the stream header's start value.
     std::int64_t FirstTimestamp() const { return firstTimestamp_; }
     // Its pictures then decode right only from the stream's start on.
     bool PaletteMayChange() const { return palettes_; }
 
-    const AVCodecParameters& Parameters() const override { return demuxer_->Parameters(); }
-    AVRational TimeBase() const override { return demuxer_->TimeBase(); }
     Expected<void> Read(AVPacket& packet) override;
     std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
@@ -52,7 +49,6 @@ private:
         bool taken;
     };
 
-    std::unique_ptr<Demuxer> demuxer_;
     std::int64_t firstTimestamp_;
     // A palette change lies in a chunk of its own, which only reading from the start passes
     // on to the picture after it, wherever a reader starts.

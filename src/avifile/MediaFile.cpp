@@ -54,10 +54,10 @@ Expected<std::unique_ptr<MediaVideo>> MediaVideo::Open(VideoFilePtr file, int th
 {
     QuietFFmpeg();
     std::unique_ptr<MediaVideo> video(new MediaVideo);
-    auto demuxer = MediaDemuxer::Over(std::unique_ptr<ContainerFile>(file.release()));
+    auto demuxer = MediaContainer::Over(std::unique_ptr<ContainerFile>(file.release()));
     if (!demuxer) return std::move(demuxer).error();
     video->packets_ = std::make_unique<MediaPackets>(std::move(*demuxer));
-    const MediaDemuxer& packets = video->packets_->Demuxer();
+    const MediaContainer& packets = video->packets_->Demuxer();
     const AVCodecParameters& parameters = video->packets_->Parameters();
     if (!SideAccepted(parameters.width) || !SideAccepted(parameters.height)) {
         VideoFault fault = FaultOf(VideoFault::Kind::FrameSizeRefused);
@@ -128,7 +128,7 @@ bool MediaVideo::DecodeWith(int threads, VideoFault& fault)
 
 int MediaVideo::KeyFrameAtOrBefore(int position) const
 {
-    const MediaDemuxer& packets = packets_->Demuxer();
+    const MediaContainer& packets = packets_->Demuxer();
     return packets_->JumpsToKeyFrames() ? packets.KeyPositionAt(packets.KeyPacketFor(position)) : 0;
 }
 
@@ -136,7 +136,7 @@ int MediaVideo::FrameCount() const { return packets_->Demuxer().FrameCount(); }
 
 std::int64_t MediaVideo::FramesListed() const
 {
-    const MediaDemuxer& packets = packets_->Demuxer();
+    const MediaContainer& packets = packets_->Demuxer();
     return packets.PacketsListed() > packets.PacketsInFile() ? packets.PacketsListed() : 0;
 }
 
@@ -150,7 +150,7 @@ bool MediaVideo::TimesInOrder() const { return packets_->Demuxer().Ordered(); }
 
 bool MediaVideo::PacketsTellFrames()
 {
-    const MediaDemuxer& packets = packets_->Demuxer();
+    const MediaContainer& packets = packets_->Demuxer();
     // Every frame foreseen has its time: none lies before the first key frame, which the
     // decoder would not give.
     if (!packets.Ordered() || packets.Damaged() || packets.Timestamps().empty() ||
@@ -174,7 +174,7 @@ bool MediaVideo::KeyFrameAt(int position) const
 
 std::int64_t MediaVideo::Duration() const
 {
-    const MediaDemuxer& packets = packets_->Demuxer();
+    const MediaContainer& packets = packets_->Demuxer();
     return packets.Ordered() ? endTime_ : NanosecondsBetween(0, packets.TimeOnView(), packets.Stream().time_base);
 }
 

@@ -4,22 +4,6 @@
 
 namespace avifile {
 
-namespace {
-
-// The cause of the demuxer's last read that failed, the end of the stream where none did.
-VideoFault ReadFault(const MediaDemuxer& demuxer)
-{
-    return FaultOf(VideoFault::Kind::FrameUnreadable, demuxer.ReadError() != 0 ? demuxer.ReadError() : AVERROR_EOF);
-}
-
-}  // namespace
-
-Expected<void> MediaPackets::Read(AVPacket& packet)
-{
-    if (demuxer_->Read(packet)) return {};
-    return ReadFault(*demuxer_);
-}
-
 // Only the decoder knows where the frames end: past the most the packets can show, it decodes
 // on to the end and says so.
 std::optional<std::int64_t> MediaPackets::PictureFor(std::int64_t position) const
@@ -38,18 +22,18 @@ bool MediaPackets::WorthJumping(std::int64_t position, std::optional<std::int64_
     if (position < runStart_) return true;
     // Its picture may have been left undecoded.
     if (passable_.contains(position)) return true;
-    return JumpsToKeyFrames() && demuxer_->KeyPacketFor(static_cast<int>(position)) > demuxer_->PacketsRead();
+    return JumpsToKeyFrames() && Demuxer().KeyPacketFor(static_cast<int>(position)) > Demuxer().PacketsRead();
 }
 
 Expected<void> MediaPackets::JumpTo(std::int64_t position)
 {
-    const std::int64_t packet = JumpsToKeyFrames() ? demuxer_->KeyPacketFor(static_cast<int>(position)) : 0;
+    const std::int64_t packet = JumpsToKeyFrames() ? Demuxer().KeyPacketFor(static_cast<int>(position)) : 0;
     fromStart_ = packet == 0;
-    runStart_ = fromStart_ ? 0 : demuxer_->KeyPositionAt(packet);
+    runStart_ = fromStart_ ? 0 : Demuxer().KeyPositionAt(packet);
     lastOut_ = -1;
     passable_.clear();
-    if (demuxer_->GoToPacket(packet)) return {};
-    return ReadFault(*demuxer_);
+    return fromStart_ ? Held().Restart()
+                      : Held().SeekToKeyFrame(Demuxer().Timestamps()[static_cast<std::size_t>(position)]);
 }
 
 // Timestamps that follow the decoding order and not the order shown still look in order; they
@@ -57,7 +41,7 @@ Expected<void> MediaPackets::JumpTo(std::int64_t position)
 std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) const
 {
     if (!JumpsToKeyFrames() || packet.pts == AV_NOPTS_VALUE) return std::nullopt;
-    return demuxer_->PositionOf(packet.pts);
+    return Demuxer().PositionOf(packet.pts);
 }
 
 // From the start, the frames count; after a jump, the first frame's timestamp says where the
@@ -71,8 +55,8 @@ std::optional<std::int64_t> MediaPackets::PictureIn(const AVPacket& packet) cons
 Placed MediaPackets::Place(const AVFrame& frame, const RunSoFar& run)
 {
     Placed placed{lastOut_ + 1, std::nullopt, false};
-    if (demuxer_->Ordered())
-        if (const auto found = demuxer_->PositionOf(frame.pts)) placed.named = *found;
+    if (Demuxer().Ordered())
+        if (const auto found = Demuxer().PositionOf(frame.pts)) placed.named = *found;
     const std::optional<std::int64_t> named = placed.named;
     if (!fromStart_ && lastOut_ < 0) {
         placed.position = named.value_or(runStart_);
@@ -81,8 +65,8 @@ Placed MediaPackets::Place(const AVFrame& frame, const RunSoFar& run)
             placed.position = *named;
         else if (run.passed)
             placed.misplaced = true;
-        else if (fromStart_ && demuxer_->Ordered())
-            demuxer_->Disorder();
+        else if (fromStart_ && Demuxer().Ordered())
+            Held().Disorder();
     }
     passable_.erase(passable_.begin(), passable_.upper_bound(placed.position));
     lastOut_ = placed.position;

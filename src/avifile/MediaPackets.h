@@ -3,8 +3,8 @@
 // those the decoder gives, numbered in the order it gives them from the stream's start. Where
 // the packets' timestamps are in order, a jump to a key frame numbers the frames after it by
 // their timestamps instead, and the numbers counted from the start check that they agree.
-#include "MediaDemuxer.h"
-#include "PacketSource.h"
+#include "ContainerPackets.h"
+#include "MediaContainer.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,20 +13,16 @@
 
 namespace avifile {
 
-class MediaPackets : public PacketSource {
+class MediaPackets : public ContainerPackets<MediaContainer> {
 public:
-    explicit MediaPackets(std::unique_ptr<MediaDemuxer> demuxer)
-        : demuxer_(std::move(demuxer)), damaged_(demuxer_->DamagedWithin())
+    explicit MediaPackets(std::unique_ptr<MediaContainer> demuxer)
+        : ContainerPackets(std::move(demuxer)), damaged_(Demuxer().DamagedWithin())
     { }
 
-    const MediaDemuxer& Demuxer() const { return *demuxer_; }
     // Whether a jump goes to the key frame before the frame wanted, its frames named by their
     // timestamps; else every jump goes back to the stream's start.
-    bool JumpsToKeyFrames() const { return demuxer_->Ordered() && !damaged_; }
+    bool JumpsToKeyFrames() const { return Demuxer().Ordered() && !damaged_; }
 
-    const AVCodecParameters& Parameters() const override { return *demuxer_->Stream().codecpar; }
-    AVRational TimeBase() const override { return demuxer_->Stream().time_base; }
-    Expected<void> Read(AVPacket& packet) override;
     std::optional<std::int64_t> PictureFor(std::int64_t position) const override;
     bool WorthJumping(std::int64_t position, std::optional<std::int64_t> reached) const override;
     Expected<void> JumpTo(std::int64_t position) override;
@@ -47,7 +43,6 @@ public:
     }
 
 private:
-    std::unique_ptr<MediaDemuxer> demuxer_;
     bool damaged_;
     // Since the last jump: where decoding started, whether that was the stream's start, and
     // the position of the frame out last.

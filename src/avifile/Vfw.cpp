@@ -2,7 +2,7 @@
 
 #include "AviPackets.h"
 #include "ContainerFile.h"
-#include "Demuxer.h"
+#include "AviContainer.h"
 #include "ForeseenFrames.h"
 #include "DibConverter.h"
 #include "FrameSideLimit.h"
@@ -115,7 +115,7 @@ Expected<std::shared_ptr<StreamFrames>> OpenStreamFrames(std::unique_ptr<Contain
                                                          std::size_t headerIndex)
 {
     const std::vector<StreamHeader>& streams = header.streams;
-    auto demuxer = Demuxer::Over(std::move(file), DemuxerStreamIndex(streams, headerIndex));
+    auto demuxer = AviContainer::Over(std::move(file), DemuxerStreamIndex(streams, headerIndex));
     if (!demuxer) return std::move(demuxer).error();
     const AVCodecParameters& parameters = (*demuxer)->Parameters();
     if (parameters.codec_type != AVMEDIA_TYPE_VIDEO || parameters.width <= 0 || parameters.height <= 0 ||
@@ -422,7 +422,7 @@ void AVIDecodedFrameRelease(PDECODEDFRAME frame)
 bool AVIStreamGuessedRate(PAVISTREAM stream, int* rate, int* scale)
 {
     if (!stream || !stream->video || !rate || !scale) return false;
-    const AVRational guessed = stream->video->packets->Chunks().RateGuessed();
+    const AVRational guessed = stream->video->packets->Demuxer().RateGuessed();
     *rate = guessed.num;
     *scale = guessed.den;
     return true;
@@ -430,7 +430,7 @@ bool AVIStreamGuessedRate(PAVISTREAM stream, int* rate, int* scale)
 
 bool AVIStreamEveryFrameKey(PAVISTREAM stream)
 {
-    return stream && stream->video && stream->video->packets->Chunks().EveryPictureKey() &&
+    return stream && stream->video && stream->video->packets->Demuxer().EveryPictureKey() &&
            !stream->video->packets->PaletteMayChange();
 }
 
@@ -439,7 +439,7 @@ long AVIStreamKeyFrameAtOrBefore(PAVISTREAM stream, long position)
     if (!stream || !stream->video) return 0;
     const AviPackets& packets = *stream->video->packets;
     if (packets.PaletteMayChange()) return 0;
-    const auto key = packets.Chunks().KeyFrameAtOrBefore(packets.FirstTimestamp() + position);
+    const auto key = packets.Demuxer().KeyFrameAtOrBefore(packets.FirstTimestamp() + position);
     return key ? static_cast<long>(std::max<std::int64_t>(*key - packets.FirstTimestamp(), 0)) : 0;
 }
 
@@ -447,7 +447,7 @@ bool AVIStreamChunkInfo(PAVISTREAM stream, long position, AVICHUNKINFO* info)
 {
     if (!stream || !stream->video || !info || position < 0) return false;
     const AviPackets& packets = *stream->video->packets;
-    const Demuxer& chunks = packets.Chunks();
+    const AviContainer& chunks = packets.Demuxer();
     const KeyFrames keyFrames = KeyFramesOf(packets.Parameters().codec_id);
     if (packets.PaletteMayChange() || !chunks.Indexed() || keyFrames == KeyFrames::Unforeseen) return false;
     const std::int64_t timestamp = packets.FirstTimestamp() + position;

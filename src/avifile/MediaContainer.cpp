@@ -1,4 +1,4 @@
-#include "MediaDemuxer.h"
+#include "MediaContainer.h"
 
 #include "ShownFrames.h"
 
@@ -9,9 +9,9 @@
 namespace avifile {
 // The packets are read once to learn the frames, and the container opened again over the same
 // file to read them from its start.
-Expected<std::unique_ptr<MediaDemuxer>> MediaDemuxer::Over(std::unique_ptr<ContainerFile> file)
+Expected<std::unique_ptr<MediaContainer>> MediaContainer::Over(std::unique_ptr<ContainerFile> file)
 {
-    std::unique_ptr<MediaDemuxer> demuxer(new MediaDemuxer(std::move(file)));
+    std::unique_ptr<MediaContainer> demuxer(new MediaContainer(std::move(file)));
     if (auto loaded = demuxer->Load(); !loaded) return std::move(loaded).error();
     if (auto learnt = demuxer->LearnPositions(); !learnt) return std::move(learnt).error();
     if (auto loaded = demuxer->Load(); !loaded) return std::move(loaded).error();
@@ -20,19 +20,16 @@ Expected<std::unique_ptr<MediaDemuxer>> MediaDemuxer::Over(std::unique_ptr<Conta
 
 // Opens the container from the file's start, with only the chosen stream's packets read. Also
 // the way back to the start when the index cannot take us.
-Expected<void> MediaDemuxer::Load()
+Expected<void> MediaContainer::Load()
 {
     pending_.reset(av_packet_alloc());
     packetsRead_ = 0;
-    if (auto opened = file_->Open({.stream = -1, .learnStreams = true}); !opened) {
-        if (opened.error().ffmpeg != 0) readError_ = opened.error().ffmpeg;
-        return std::move(opened).error();
-    }
+    if (auto opened = Reopen({.stream = -1, .learnStreams = true}); !opened) return std::move(opened).error();
     if (const AVCodecID codec = Stream().codecpar->codec_id; !avcodec_find_decoder(codec))
         return FaultOf(VideoFault::Kind::NoDecoder, AVERROR_DECODER_NOT_FOUND, avcodec_get_name(codec));
     // Before any packet is read: what the demuxer adds to its index while reading lists only
     // what it has passed.
-    indexed_ = file_->IndexedEntries() > 0;
+    indexed_ = File().IndexedEntries() > 0;
     if (!pending_) return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
     return {};
 }
@@ -42,7 +39,7 @@ Expected<void> MediaDemuxer::Load()
 // before its picture's time among the pictures that lean on it, the decoder gives no picture
 // either. A packet without timestamps
 // follows the one before.
-Expected<void> MediaDemuxer::LearnPositions()
+Expected<void> MediaContainer::LearnPositions()
 {
     const PacketPtr packet(av_packet_alloc());
     if (!packet) return FaultOf(VideoFault::Kind::NotEnoughMemory, AVERROR(ENOMEM));
@@ -58,7 +55,8 @@ Expected<void> MediaDemuxer::LearnPositions()
     bool timed = true;
     std::optional<std::int64_t> firstDamaged;  // the packet
     std::optional<std::size_t> dtsBackAt;  // the picture at which decoding time first goes back
-    while (ReadOne(*packet)) {
+    Expected<void> read;
+    while ((read = ReadFromFile(*packet))) {
         const std::int64_t timestamp = packet->pts != AV_NOPTS_VALUE   ? packet->pts
                                        : packet->dts != AV_NOPTS_VALUE ? packet->dts
                                                                        : last + 1;
@@ -87,8 +85,7 @@ Expected<void> MediaDemuxer::LearnPositions()
     packetsInFile_ = packetsRead_;
     // A copy cut off part-way has its last packet cut short; the frames before are whole.
     damagedWithin_ = firstDamaged.has_value() && *firstDamaged + 1 < packetsRead_;
-    cutShort_ = firstDamaged.has_value() || readError_ != 0;
-    readError_ = 0;
+    cutShort_ = firstDamaged.has_value() || read.error().ffmpeg != AVERROR_EOF;
 
     const auto firstKey = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.key; });
     const auto from = firstKey == shown.end() ? shown.begin() : firstKey;
@@ -127,7 +124,7 @@ Expected<void> MediaDemuxer::LearnPositions()
 // most a few pictures later, as many as the codec keeps back. Further back, time went back, as
 // where two recordings were joined; a codec that keeps none back shows them as stored. No two
 // pictures share a time. Where decoding time goes back (dtsBackAt), so did the recording's.
-void MediaDemuxer::CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt)
+void MediaContainer::CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt)
 {
     constexpr std::size_t kMostHeldBack = 16;
     const std::size_t heldBack = Stream().codecpar->video_delay > 0 ? kMostHeldBack : 0;
@@ -144,21 +141,21 @@ void MediaDemuxer::CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool
     disorderedAt_ = timed ? static_cast<int>(at) : 0;
 }
 
-std::optional<int> MediaDemuxer::PositionOf(std::int64_t timestamp) const
+std::optional<int> MediaContainer::PositionOf(std::int64_t timestamp) const
 {
     const auto found = std::lower_bound(positions_.begin(), positions_.end(), timestamp);
     if (found == positions_.end() || *found != timestamp) return std::nullopt;
     return static_cast<int>(found - positions_.begin());
 }
 
-bool MediaDemuxer::KeyFrameAt(int position) const
+bool MediaContainer::KeyFrameAt(int position) const
 {
     if (position < 0 || static_cast<std::size_t>(position) >= positions_.size()) return false;
     return std::binary_search(keyTimestamps_.begin(), keyTimestamps_.end(),
                               positions_[static_cast<std::size_t>(position)]);
 }
 
-std::int64_t MediaDemuxer::LastFrameDuration() const
+std::int64_t MediaContainer::LastFrameDuration() const
 {
     if (lastDuration_ > 0 || positions_.size() < 2) return std::max<std::int64_t>(lastDuration_, 0);
     // In 128 bits: a damaged file's timestamps may span more than 2^63.
@@ -167,28 +164,18 @@ std::int64_t MediaDemuxer::LastFrameDuration() const
                                                         std::numeric_limits<std::int64_t>::max()));
 }
 
-bool MediaDemuxer::ReadOne(AVPacket& packet)
-{
-    if (!file_->Opened()) return false;
-    if (const auto read = file_->Read(packet); !read) {
-        if (read.error().ffmpeg != AVERROR_EOF) readError_ = read.error().ffmpeg;
-        return false;
-    }
-    return true;
-}
-
-bool MediaDemuxer::Read(AVPacket& packet)
+Expected<void> MediaContainer::Read(AVPacket& packet)
 {
     if (pending_ && pending_->data) {
         av_packet_move_ref(&packet, pending_.get());
-    } else if (!ReadOne(packet)) {
-        return false;
+    } else if (auto read = ReadFromFile(packet); !read) {
+        return read;
     }
     ++packetsRead_;
-    return true;
+    return {};
 }
 
-int MediaDemuxer::KeyPositionAt(std::int64_t packet) const
+int MediaContainer::KeyPositionAt(std::int64_t packet) const
 {
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
@@ -197,39 +184,43 @@ int MediaDemuxer::KeyPositionAt(std::int64_t packet) const
     return static_cast<int>(found - positions_.begin());
 }
 
-std::int64_t MediaDemuxer::KeyPacketFor(int position) const
+std::int64_t MediaContainer::KeyPacketFor(int position) const
 {
     // Frames past those foreseen (pictures the timestamps could not place) decode from the start.
     if (position < 0 || static_cast<std::size_t>(position) >= positions_.size()) return 0;
-    const std::int64_t timestamp = positions_[static_cast<std::size_t>(position)];
+    return KeyPacketAtOrBefore(positions_[static_cast<std::size_t>(position)]);
+}
+
+std::int64_t MediaContainer::KeyPacketAtOrBefore(std::int64_t timestamp) const
+{
     const auto after = std::upper_bound(keyFrames_.begin(), keyFrames_.end(), timestamp,
                                         [](std::int64_t t, const KeyFrame& key) { return t < key.timestamp; });
     return after == keyFrames_.begin() ? 0 : std::prev(after)->packet;
 }
 
-bool MediaDemuxer::GoToPacket(std::int64_t packet)
+Expected<void> MediaContainer::GoToPacket(std::int64_t packet)
 {
     const auto key = std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
                                       [](const KeyFrame& k, std::int64_t p) { return k.packet < p; });
     const bool throughIndex = indexed_ && packet > 0 && key != keyFrames_.end() && key->packet == packet;
-    // The cause of a failed load is readError_'s.
-    if ((throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_) && !Load()) return false;
+    if (throughIndex ? !SeekThroughIndex(*key, packet) : packet < packetsRead_)
+        if (auto loaded = Load(); !loaded) return Unreadable(loaded.error().ffmpeg);
     // The rest of the way is read, not decoded.
     const PacketPtr skipped(av_packet_alloc());
-    if (!skipped) return false;
+    if (!skipped) return Unreadable(AVERROR(ENOMEM));
     while (packetsRead_ < packet) {
-        if (!Read(*skipped)) return false;
+        if (auto read = Read(*skipped); !read) return read;
         av_packet_unref(skipped.get());
     }
-    return true;
+    return {};
 }
 
 // Where the seek landed is known from the first packet there, a key frame of the stream: it
 // must be the one wanted or one before it. False when it is neither, and the caller starts again.
-bool MediaDemuxer::SeekThroughIndex(const KeyFrame& key, std::int64_t packet)
+bool MediaContainer::SeekThroughIndex(const KeyFrame& key, std::int64_t packet)
 {
     av_packet_unref(pending_.get());
-    if (!file_->Seek(key.seekTimestamp) || !ReadOne(*pending_)) return false;
+    if (!File().Seek(key.seekTimestamp) || !ReadFromFile(*pending_)) return false;
     const std::int64_t landed = pending_->pts;
     const auto found = std::find_if(keyFrames_.begin(), keyFrames_.end(),
                                     [&](const KeyFrame& k) { return k.timestamp == landed && k.packet <= packet; });

@@ -6,8 +6,7 @@
 // are in order, the timestamps of the packets that show a picture, sorted, are those frames'
 // times, and the frames can be reached through the container's index. Where they restart, go
 // back or repeat, only counting the frames from the stream's start finds them.
-#include "ContainerFile.h"
-#include "FFmpegHandles.h"
+#include "Container.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,14 +15,12 @@
 
 namespace avifile {
 
-class MediaDemuxer {
+class MediaContainer : public Container {
 public:
     // The best video stream of the file found, its container opened. Every read that waits or
     // takes long asks the file's stop, and gives up once it says so: reading every packet of a
     // large file takes seconds.
-    static Expected<std::unique_ptr<MediaDemuxer>> Over(std::unique_ptr<ContainerFile> file);
-
-    const AVStream& Stream() const { return file_->Stream(); }
+    static Expected<std::unique_ptr<MediaContainer>> Over(std::unique_ptr<ContainerFile> file);
 
     // The frames the packets may show at most: those the decoder gives are never more.
     int FrameCount() const { return frameCount_; }
@@ -59,9 +56,14 @@ public:
     // counted as the mean of those that do; 0 when none does.
     std::int64_t TimeOnView() const { return timeOnView_; }
 
-    // The stream's next packet, in file order. False at the end of the stream or on a read
-    // error, whose cause ReadError then gives.
-    bool Read(AVPacket& packet);
+    Expected<void> Read(AVPacket& packet) override;
+    // Through the container's index where it has one, else by reading packets from the start
+    // up to the key frame's: where the timestamps are in order.
+    Expected<void> SeekToKeyFrame(std::int64_t timestamp) override
+    {
+        return GoToPacket(KeyPacketAtOrBefore(timestamp));
+    }
+    Expected<void> Restart() override { return GoToPacket(0); }
     // How many of the stream's packets came before the one Read gives next.
     std::int64_t PacketsRead() const { return packetsRead_; }
 
@@ -70,13 +72,6 @@ public:
     std::int64_t KeyPacketFor(int position) const;
     // The position of the frame of the key frame at that packet.
     int KeyPositionAt(std::int64_t packet) const;
-    // Makes Read give that packet next: through the container's index where it has one, else
-    // by reading packets from the start up to it. False when the file can no longer be read;
-    // ReadError then says why, unless the stream ended first.
-    bool GoToPacket(std::int64_t packet);
-
-    // FFmpeg's error code for the last read that failed; 0 at the end of the stream.
-    int ReadError() const { return readError_; }
 
 private:
     struct KeyFrame {
@@ -85,14 +80,16 @@ private:
         std::int64_t packet;
     };
 
-    explicit MediaDemuxer(std::unique_ptr<ContainerFile> file) : file_(std::move(file)) { }
+    explicit MediaContainer(std::unique_ptr<ContainerFile> file) : Container(std::move(file)) { }
     Expected<void> Load();
+    std::int64_t KeyPacketAtOrBefore(std::int64_t timestamp) const;
+    // Makes Read give that packet next: through the container's index where it has one, else
+    // by reading packets from the start up to it.
+    Expected<void> GoToPacket(std::int64_t packet);
     Expected<void> LearnPositions();
     void CheckOrder(const std::vector<std::int64_t>& decodeOrder, bool timed, std::size_t dtsBackAt);
     bool SeekThroughIndex(const KeyFrame& key, std::int64_t packet);
-    bool ReadOne(AVPacket& packet);
 
-    std::unique_ptr<ContainerFile> file_;
     bool indexed_ = false;
     bool ordered_ = true;
     int disorderedAt_ = 0;
@@ -109,7 +106,6 @@ private:
 
     PacketPtr pending_;  // read while finding where a seek landed, given out next
     std::int64_t packetsRead_ = 0;
-    int readError_ = 0;
 };
 
 }  // namespace avifile
